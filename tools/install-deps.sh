@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Bramblix needs to build, run and test. Only missing packages are
+# installed; uses sudo when not root; never asks questions.
+# Usage: tools/install-deps.sh [build|test]   (test adds what the test suite needs on top of build)
+set -euo pipefail
+
+build_pkgs=(build-essential cmake pkg-config git
+  libsdl2-dev libsdl2-ttf-dev libbox2d-dev libstb-dev nlohmann-json3-dev
+  fonts-dejavu-core)
+test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
+  mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
+  clang libclang-rt-14-dev xvfb xauth)
+
+want=("${build_pkgs[@]}")
+if [[ "${1:-build}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo -n); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
