@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Bramblix needs to build, run and test. Only missing packages are
 # installed; uses sudo when not root; never asks questions.
-# Usage: tools/install-deps.sh [build|test]   (test adds what the test suite needs on top of build)
+# Usage: tools/install-deps.sh [build|test|tools]   (test and tools add their extras on top of build)
 set -euo pipefail
 
 build_pkgs=(build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libbox2d-dev libstb-dev nlohmann-json3-dev
   fonts-dejavu-core)
+# Only the content generators in tools/ need these; the game builds from the committed files without them.
+tool_pkgs=(libvorbis-dev librsvg2-bin)
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   clang libclang-rt-14-dev xvfb xauth)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi
+if [[ "${1:-build}" == "tools" ]]; then want+=("${tool_pkgs[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do
