@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class VorbisStream;
+
+// A sound as the game knows it: a name, a length, a sample count, a frequency and a channel count. Short
+// clips are decoded whole into memory; long Ogg Vorbis clips (songs) stay in their file and every voice that
+// plays one decodes it as it goes. A clip that is missing or cannot be read is a silent clip of no length,
+// reported once when it is loaded. Clips never change after loading, so voices share them freely.
+class AudioClip {
+public:
+    // Ogg Vorbis clips longer than this stream from their file.
+    static constexpr double kStreamAboveSeconds = 10.0;
+
+    enum class LoadMode { Auto, Decode, Stream };
+
+    // A clip by content path (relative to Application::contentPath(), or absolute), loaded once and shared.
+    static std::shared_ptr<const AudioClip> Load(const std::string& path);
+    // Loads a file afresh, without the cache. Stream applies to Ogg Vorbis only.
+    static std::shared_ptr<const AudioClip> LoadFile(const std::string& file, LoadMode mode = LoadMode::Auto);
+    // WAV or Ogg Vorbis bytes, decoded whole.
+    static std::shared_ptr<const AudioClip> FromMemory(const std::string& name, std::string_view bytes);
+    // Interleaved samples made by code.
+    static std::shared_ptr<const AudioClip> FromSamples(const std::string& name, int frequency, int channels,
+        std::vector<float> samples);
+    static void ClearCache();
+
+    const std::string& name() const { return name_; }
+    float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples_) / frequency_) : 0; }
+    int samples() const { return static_cast<int>(samples_); }
+    int frequency() const { return frequency_; }
+    int channels() const { return channels_; }
+    bool isStreamed() const { return streamed_; }
+    // False for the silent stand-in of a clip that could not be loaded.
+    bool loaded() const { return loaded_; }
+
+    // For the mixer: decoded clips hold their frames interleaved at mixChannels() (1 or 2; further channels
+    // of the file are dropped); streamed clips hand out a decoder positioned at the start, or null when the
+    // file has gone away since loading.
+    int mixChannels() const { return mixChannels_; }
+    const float* frames() const { return data_.data(); }
+    std::unique_ptr<VorbisStream> OpenStream() const;
+
+private:
+    AudioClip() = default;
+    static std::shared_ptr<AudioClip> Silent(const std::string& name);
+    void TakeSamples(int channels, std::vector<float> interleaved);
+
+    std::string name_;
+    std::string file_;  // streamed clips read from here
+    int64_t samples_ = 0;
+    int frequency_ = 48000;
+    int channels_ = 1;
+    int mixChannels_ = 1;
+    bool streamed_ = false;
+    bool loaded_ = true;
+    std::vector<float> data_;
+};
+
+}  // namespace engine

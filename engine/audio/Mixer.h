@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+class AudioClip;
+
+// The software mixer: 48 kHz stereo float. It holds the playback state of every audio source (its clip,
+// settings, main voice and one-shot voices) and mixes them on demand. Render runs on the audio device's
+// thread, or on the main thread for the silent device; everything else is called from the game thread.
+// One mutex guards the state; Render holds it for one short chunk at a time, so game-thread calls wait at
+// most for one chunk to be mixed.
+class Mixer {
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kChannels = 2;
+    static constexpr float kMaxPitch = 3.0f;
+
+    struct Source;
+    using SourceHandle = std::shared_ptr<Source>;
+
+    Mixer();
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    SourceHandle CreateSource();
+    // Stops the source and forgets it; the handle may then be dropped.
+    void DestroySource(const SourceHandle& source);
+
+    // A different clip stops the source and puts it back at the start; the same clip changes nothing.
+    void SetClip(Source& source, std::shared_ptr<const AudioClip> clip);
+    void SetVolume(Source& source, float volume);  // 0..1
+    void SetPitch(Source& source, float pitch);    // 0..kMaxPitch; a playback rate factor
+    void SetLoop(Source& source, bool loop);
+    void SetMute(Source& source, bool mute);
+
+    // Plays from the current position; a source already playing starts again from the beginning.
+    void Play(Source& source);
+    // Stops the clip and every one-shot and puts the position back to 0.
+    void Stop(Source& source);
+    // Holds the clip and the one-shots where they are; Play or UnPause goes on from there.
+    void Pause(Source& source);
+    void UnPause(Source& source);
+    // Plays a clip once over whatever the source is playing, at the source's live volume times volumeScale.
+    void PlayOneShot(Source& source, std::shared_ptr<const AudioClip> clip, float volumeScale);
+
+    bool IsPlaying(const Source& source) const;
+    bool IsPaused(const Source& source) const;
+    int OneShotCount(const Source& source) const;
+    // Position of the source's clip in its own samples (frames) and in seconds.
+    int64_t TimeSamples(const Source& source) const;
+    void SetTimeSamples(Source& source, int64_t samples);
+    double Time(const Source& source) const;
+    void SetTime(Source& source, double seconds);
+
+    // Writes `frames` stereo frames (interleaved left, right) to out and moves every playing voice on.
+    void Render(float* out, int frames);
+    int64_t renderedFrames() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<SourceHandle> sources_;
+    int64_t renderedFrames_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct stb_vorbis;
+
+namespace engine {
+
+// One Ogg Vorbis decoder, reading either from a file (songs stream this way, one decoder per playing voice)
+// or from bytes in memory. Not thread-safe: a decoder belongs to one voice at a time.
+class VorbisStream {
+public:
+    ~VorbisStream();
+    VorbisStream(const VorbisStream&) = delete;
+    VorbisStream& operator=(const VorbisStream&) = delete;
+
+    // Null when the file cannot be opened or is not Ogg Vorbis; error (when given) then says which.
+    static std::unique_ptr<VorbisStream> OpenFile(const std::string& path, std::string* error = nullptr);
+    // The bytes must outlive the stream.
+    static std::unique_ptr<VorbisStream> OpenMemory(std::string_view bytes, std::string* error = nullptr);
+
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    // Frames (samples per channel) in the whole stream; 0 when the stream does not say.
+    int64_t lengthFrames() const { return lengthFrames_; }
+
+    // Decodes up to `frames` frames interleaved at outChannels (1 or 2; extra source channels are dropped,
+    // a mono source is copied to both sides). Returns the frames written; 0 at the end or on damage.
+    int Read(float* out, int frames, int outChannels);
+    // Moves to a frame; the next Read starts exactly there. False when the stream cannot seek there.
+    bool Seek(int64_t frame);
+
+private:
+    explicit VorbisStream(stb_vorbis* decoder);
+    stb_vorbis* decoder_ = nullptr;
+    int channels_ = 0;
+    int frequency_ = 0;
+    int64_t lengthFrames_ = 0;
+};
+
+}  // namespace engine
