@@ -17,7 +17,7 @@ namespace {
 constexpr int kVoices = 32;
 constexpr int kDeviceBlock = 1024;  // what SDL's callback asks for at a time
 
-std::shared_ptr<const AudioClip> Noise(int channels, int frequency, double seconds, unsigned seed) {
+std::shared_ptr<AudioClip> Noise(int channels, int frequency, double seconds, unsigned seed) {
     std::vector<float> samples(static_cast<size_t>(seconds * frequency) * static_cast<size_t>(channels));
     for (float& s : samples) {
         seed = seed * 1664525u + 1013904223u;

@@ -14,8 +14,8 @@
 
 namespace engine {
 namespace {
-std::map<std::string, std::shared_ptr<const AudioClip>>& Cache() {
-    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
+    static std::map<std::string, std::shared_ptr<AudioClip>> cache;
     return cache;
 }
 
@@ -60,7 +60,7 @@ void AudioClip::TakeSamples(int channels, std::vector<float> interleaved) {
     data_ = std::move(interleaved);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& path) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     std::filesystem::path file(path);
     if (file.is_relative()) file = std::filesystem::path(Application::contentPath()) / file;
     std::string key = file.lexically_normal().string();
@@ -74,7 +74,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::string& path) {
 
 void AudioClip::ClearCache() { Cache().clear(); }
 
-std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& file, LoadMode mode) {
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, LoadMode mode) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         Log::Warning("Audio clip not found: " + file + "; it plays as silence");
@@ -133,7 +133,7 @@ std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::string& file, Lo
     return clip;
 }
 
-std::shared_ptr<const AudioClip> AudioClip::FromMemory(const std::string& name, std::string_view bytes) {
+std::shared_ptr<AudioClip> AudioClip::FromMemory(const std::string& name, std::string_view bytes) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = name;
     std::string error;
@@ -159,7 +159,7 @@ std::shared_ptr<const AudioClip> AudioClip::FromMemory(const std::string& name, 
     return clip;
 }
 
-std::shared_ptr<const AudioClip> AudioClip::FromSamples(const std::string& name, int frequency, int channels,
+std::shared_ptr<AudioClip> AudioClip::FromSamples(const std::string& name, int frequency, int channels,
     std::vector<float> samples) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = name;

@@ -21,13 +21,13 @@ public:
     enum class LoadMode { Auto, Decode, Stream };
 
     // A clip by content path (relative to Application::contentPath(), or absolute), loaded once and shared.
-    static std::shared_ptr<const AudioClip> Load(const std::string& path);
+    static std::shared_ptr<AudioClip> Load(const std::string& path);
     // Loads a file afresh, without the cache. Stream applies to Ogg Vorbis only.
-    static std::shared_ptr<const AudioClip> LoadFile(const std::string& file, LoadMode mode = LoadMode::Auto);
+    static std::shared_ptr<AudioClip> LoadFile(const std::string& file, LoadMode mode = LoadMode::Auto);
     // WAV or Ogg Vorbis bytes, decoded whole.
-    static std::shared_ptr<const AudioClip> FromMemory(const std::string& name, std::string_view bytes);
+    static std::shared_ptr<AudioClip> FromMemory(const std::string& name, std::string_view bytes);
     // Interleaved samples made by code.
-    static std::shared_ptr<const AudioClip> FromSamples(const std::string& name, int frequency, int channels,
+    static std::shared_ptr<AudioClip> FromSamples(const std::string& name, int frequency, int channels,
         std::vector<float> samples);
     static void ClearCache();
 

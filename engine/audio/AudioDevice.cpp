@@ -34,8 +34,9 @@ void Callback(void* userdata, Uint8* stream, int length) {
 }  // namespace
 
 Mixer& AudioDevice::mixer() {
-    static Mixer mixer;
-    return mixer;
+    // Never destroyed: the audio thread and sources in static storage may still reach it during exit.
+    static Mixer* mixer = new Mixer();
+    return *mixer;
 }
 
 void AudioDevice::Open() {

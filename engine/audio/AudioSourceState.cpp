@@ -39,7 +39,7 @@ void AudioSourceState::Push() {
     mixer_->SetMute(*source_, mute_);
 }
 
-void AudioSourceState::SetClip(std::shared_ptr<const AudioClip> clip) {
+void AudioSourceState::SetClip(std::shared_ptr<AudioClip> clip) {
     clip_ = std::move(clip);
     mixer_->SetClip(*source_, clip_);
 }
@@ -75,7 +75,7 @@ void AudioSourceState::Stop() { mixer_->Stop(*source_); }
 void AudioSourceState::Pause() { mixer_->Pause(*source_); }
 void AudioSourceState::UnPause() { mixer_->UnPause(*source_); }
 
-void AudioSourceState::PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
+void AudioSourceState::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     mixer_->PlayOneShot(*source_, std::move(clip), volumeScale);
 }
 

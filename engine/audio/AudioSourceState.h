@@ -20,8 +20,8 @@ public:
     AudioSourceState(const AudioSourceState& other);
     AudioSourceState& operator=(const AudioSourceState& other);
 
-    const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
-    void SetClip(std::shared_ptr<const AudioClip> clip);
+    const std::shared_ptr<AudioClip>& clip() const { return clip_; }
+    void SetClip(std::shared_ptr<AudioClip> clip);
     float volume() const { return volume_; }
     void SetVolume(float volume);
     float pitch() const { return pitch_; }
@@ -44,14 +44,14 @@ public:
     void Stop();
     void Pause();
     void UnPause();
-    void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.0f);
+    void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
 
 private:
     void Push();
 
     Mixer* mixer_;
     Mixer::SourceHandle source_;
-    std::shared_ptr<const AudioClip> clip_;
+    std::shared_ptr<AudioClip> clip_;
     float volume_ = 1.0f;
     float pitch_ = 1.0f;
     bool loop_ = false;

@@ -14,12 +14,12 @@ using namespace engine;
 namespace {
 const std::string kTone = std::string(BRAMBLIX_SOURCE_DIR) + "/tests/engine/audio/data/tone.ogg";
 
-std::shared_ptr<const AudioClip> Constant(float value, int frames, int frequency = 48000) {
+std::shared_ptr<AudioClip> Constant(float value, int frames, int frequency = 48000) {
     return AudioClip::FromSamples("constant", frequency, 1, std::vector<float>(static_cast<size_t>(frames), value));
 }
 
 // Sample i holds i / 4096, so an interpolated position p reads back as p / 4096 exactly.
-std::shared_ptr<const AudioClip> Ramp(int frames, int frequency = 48000) {
+std::shared_ptr<AudioClip> Ramp(int frames, int frequency = 48000) {
     std::vector<float> samples(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i) samples[static_cast<size_t>(i)] = static_cast<float>(i) / 4096.0f;
     return AudioClip::FromSamples("ramp", frequency, 1, std::move(samples));
