@@ -1,0 +1,54 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/saving/SaveGame.h"
+
+namespace OrvandiLib::Saving {
+
+// Keeps a save record in one file, "save.dat" in the persistent data directory, as one binary object-graph
+// stream. Writes go to a temporary file that is flushed and renamed over the old one, so a crash or a full
+// disk mid-save never costs the player the previous save. Failures are logged and reported by the result;
+// nothing throws.
+class SaveSystem {
+public:
+    // When true in a debug build, every save logs the storage directory.
+    static bool logFilePath;
+
+    static std::string SaveFilePath();
+
+    template <class T>
+    static bool SaveGame(const T& data) {
+        return SaveGameTo(SaveFilePath(), data);
+    }
+    // True with data set to the stored record (a T, or a plain SaveGame when that is what the file holds);
+    // false with data empty, the reason logged, when the file is missing, empty or unreadable.
+    template <class T>
+    static bool LoadGame(std::unique_ptr<Saving::SaveGame>& data) {
+        return LoadGameFrom(SaveFilePath(), data, &MakeRecord<T>);
+    }
+
+    using Factory = std::unique_ptr<Saving::SaveGame> (*)(std::string_view className);
+
+    static bool SaveGameTo(const std::string& path, const Saving::SaveGame& data);
+    static bool LoadGameFrom(const std::string& path, std::unique_ptr<Saving::SaveGame>& data, Factory make);
+
+    // Moves an unreadable save aside to path + ".corrupt" (replacing an older one) so that storing a fresh
+    // record does not destroy it. Nothing is kept for a missing or empty file. True when a copy was kept.
+    static bool KeepUnreadable(const std::string& path);
+
+    // The stream in memory, and back (error set on failure).
+    static std::string Serialize(const Saving::SaveGame& data);
+    static std::unique_ptr<Saving::SaveGame> Deserialize(std::string_view bytes, Factory make, std::string& error);
+
+    // The record classes a file of T may hold: T itself and the framework's SaveGame.
+    template <class T>
+    static std::unique_ptr<Saving::SaveGame> MakeRecord(std::string_view className) {
+        if (className == T::kClassName) return std::make_unique<T>();
+        if (className == Saving::SaveGame::kClassName) return std::make_unique<Saving::SaveGame>();
+        return nullptr;
+    }
+};
+
+}  // namespace OrvandiLib::Saving
