@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/audio/VorbisStream.h"
 #include "engine/audio/WavFile.h"
 #include "engine/core/Application.h"
@@ -14,6 +15,7 @@
 
 namespace engine {
 namespace {
+// Clips loaded by absolute path; content clips live in the asset database's cache.
 std::map<std::string, std::shared_ptr<AudioClip>>& Cache() {
     static std::map<std::string, std::shared_ptr<AudioClip>> cache;
     return cache;
@@ -41,7 +43,7 @@ std::vector<float> DecodeRest(VorbisStream& stream, int outChannels) {
 
 std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->name_ = name;
+    clip->SetName(name);
     clip->loaded_ = false;
     return clip;
 }
@@ -60,9 +62,28 @@ void AudioClip::TakeSamples(int channels, std::vector<float> interleaved) {
     data_ = std::move(interleaved);
 }
 
+void AudioClip::RegisterLoaders() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto loader = [](const std::string& path, std::string*) -> std::shared_ptr<Asset> {
+        // A clip that cannot be read is still a clip: it plays as silence, reported once by LoadFile.
+        return LoadFile(AssetDatabase::FullPath(path));
+    };
+    for (const char* suffix : {".ogg", ".wav", ".OGG", ".WAV"}) AssetDatabase::RegisterLoader(suffix, loader);
+}
+
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     std::filesystem::path file(path);
-    if (file.is_relative()) file = std::filesystem::path(Application::contentPath()) / file;
+    if (file.is_relative()) {
+        RegisterLoaders();
+        std::string error;
+        auto clip = AssetDatabase::Load<AudioClip>(file.lexically_normal().generic_string(), &error);
+        if (clip) return clip;
+        // Not a clip file by its name, or outside content/.
+        ReportUnreadable(path, error.empty() ? "not an audio clip" : error);
+        return Silent(StemOf(path));
+    }
     std::string key = file.lexically_normal().string();
     auto& cache = Cache();
     auto it = cache.find(key);
@@ -94,7 +115,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, LoadMode
             return Silent(StemOf(file));
         }
         std::shared_ptr<AudioClip> clip(new AudioClip());
-        clip->name_ = StemOf(file);
+        clip->SetName(StemOf(file));
         clip->frequency_ = stream->frequency();
         const int64_t frames = stream->lengthFrames();
         const bool longClip = static_cast<double>(frames) > kStreamAboveSeconds * stream->frequency();
@@ -127,7 +148,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, LoadMode
         return Silent(StemOf(file));
     }
     std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->name_ = StemOf(file);
+    clip->SetName(StemOf(file));
     clip->frequency_ = wav.frequency;
     clip->TakeSamples(wav.channels, std::move(wav.samples));
     return clip;
@@ -135,7 +156,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, LoadMode
 
 std::shared_ptr<AudioClip> AudioClip::FromMemory(const std::string& name, std::string_view bytes) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->name_ = name;
+    clip->SetName(name);
     std::string error;
     if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS") {
         auto stream = VorbisStream::OpenMemory(bytes, &error);
@@ -162,7 +183,7 @@ std::shared_ptr<AudioClip> AudioClip::FromMemory(const std::string& name, std::s
 std::shared_ptr<AudioClip> AudioClip::FromSamples(const std::string& name, int frequency, int channels,
     std::vector<float> samples) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->name_ = name;
+    clip->SetName(name);
     clip->frequency_ = std::max(frequency, 1);
     clip->TakeSamples(channels, std::move(samples));
     return clip;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/Asset.h"
+
 namespace engine {
 
 class VorbisStream;
@@ -13,12 +15,17 @@ class VorbisStream;
 // clips are decoded whole into memory; long Ogg Vorbis clips (songs) stay in their file and every voice that
 // plays one decodes it as it goes. A clip that is missing or cannot be read is a silent clip of no length,
 // reported once when it is loaded. Clips never change after loading, so voices share them freely.
-class AudioClip {
+// Asset fields of clip type load ".ogg" and ".wav" files through the asset database (see RegisterLoaders).
+class AudioClip : public Asset {
 public:
     // Ogg Vorbis clips longer than this stream from their file.
     static constexpr double kStreamAboveSeconds = 10.0;
 
     enum class LoadMode { Auto, Decode, Stream };
+
+    // Lets the asset database load ".ogg" and ".wav" files as clips. Called by AudioDevice::Open and by
+    // registering the AudioSource component; calling it again does nothing.
+    static void RegisterLoaders();
 
     // A clip by content path (relative to Application::contentPath(), or absolute), loaded once and shared.
     static std::shared_ptr<AudioClip> Load(const std::string& path);
@@ -29,9 +36,9 @@ public:
     // Interleaved samples made by code.
     static std::shared_ptr<AudioClip> FromSamples(const std::string& name, int frequency, int channels,
         std::vector<float> samples);
+    // Forgets clips loaded by absolute path (content clips are cached by the asset database).
     static void ClearCache();
 
-    const std::string& name() const { return name_; }
     float length() const { return frequency_ > 0 ? static_cast<float>(static_cast<double>(samples_) / frequency_) : 0; }
     int samples() const { return static_cast<int>(samples_); }
     int frequency() const { return frequency_; }
@@ -52,7 +59,6 @@ private:
     static std::shared_ptr<AudioClip> Silent(const std::string& name);
     void TakeSamples(int channels, std::vector<float> interleaved);
 
-    std::string name_;
     std::string file_;  // streamed clips read from here
     int64_t samples_ = 0;
     int frequency_ = 48000;

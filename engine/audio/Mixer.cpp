@@ -21,7 +21,7 @@ float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0
 // One thing playing: the source's clip, or one of its one-shots. The position is kept as a start point and
 // the output frames mixed since then, so that it never drifts: 48000 output frames of a 44.1 kHz clip at
 // pitch 1 are exactly 44100 samples, however they were split into chunks.
-struct Voice {
+struct Mixer::Voice {
     std::shared_ptr<const AudioClip> clip;
     float volumeScale = 1.0f;
     double anchor = 0.0;
@@ -56,6 +56,8 @@ struct Mixer::Source {
 };
 
 namespace {
+using Voice = Mixer::Voice;
+
 double RateOf(const AudioClip& clip, float pitch) { return static_cast<double>(clip.frequency()) * pitch; }
 
 // Makes sure the streaming window holds frames first..last (last < clip length). Frames the decoder cannot
@@ -170,8 +172,16 @@ void RebasePosition(Voice& voice, float oldPitch) {
 }
 }  // namespace
 
-Mixer::Mixer() = default;
+Mixer::Mixer() { finished_.reserve(64); }
 Mixer::~Mixer() = default;
+
+std::vector<Voice> Mixer::TakeFinishedLocked() {
+    std::vector<Voice> taken;
+    if (finished_.empty()) return taken;
+    taken.reserve(64);
+    taken.swap(finished_);
+    return taken;
+}
 
 Mixer::SourceHandle Mixer::CreateSource() {
     auto source = std::make_shared<Source>();
@@ -181,7 +191,9 @@ Mixer::SourceHandle Mixer::CreateSource() {
 }
 
 void Mixer::DestroySource(const SourceHandle& source) {
+    std::vector<Voice> finished;
     std::lock_guard lock(mutex_);
+    finished = TakeFinishedLocked();
     auto it = std::find(sources_.begin(), sources_.end(), source);
     if (it != sources_.end()) {
         *it = std::move(sources_.back());
@@ -248,11 +260,13 @@ void Mixer::Play(Source& source) {
 
 void Mixer::Stop(Source& source) {
     std::vector<Voice> finished;
+    std::vector<Voice> stopped;
     std::lock_guard lock(mutex_);
+    finished = TakeFinishedLocked();
     source.playing = false;
     source.paused = false;
     source.main.SetPosition(0);
-    finished.swap(source.oneShots);
+    stopped.swap(source.oneShots);
 }
 
 void Mixer::Pause(Source& source) {
@@ -271,7 +285,9 @@ void Mixer::PlayOneShot(Source& source, std::shared_ptr<const AudioClip> clip, f
     voice.clip = clip;
     voice.volumeScale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 0.0f;
     if (clip->isStreamed()) voice.stream = clip->OpenStream();
+    std::vector<Voice> finished;
     std::lock_guard lock(mutex_);
+    finished = TakeFinishedLocked();
     source.oneShots.push_back(std::move(voice));
 }
 
@@ -336,6 +352,7 @@ void Mixer::Render(float* out, int frames) {
             for (size_t i = 0; i < source.oneShots.size();) {
                 Voice& voice = source.oneShots[i];
                 if (MixVoice(voice, gain * voice.volumeScale, source.pitch, false, chunk, count)) {
+                    finished_.push_back(std::move(voice));
                     source.oneShots.erase(source.oneShots.begin() + static_cast<ptrdiff_t>(i));
                 } else {
                     ++i;

@@ -20,6 +20,7 @@ public:
     static constexpr float kMaxPitch = 3.0f;
 
     struct Source;
+    struct Voice;
     using SourceHandle = std::shared_ptr<Source>;
 
     Mixer();
@@ -62,8 +63,13 @@ public:
     int64_t renderedFrames() const;
 
 private:
+    // Hands over one-shots that have finished, so that their clips and decoders are let go on the game
+    // thread and not on the audio thread.
+    std::vector<Voice> TakeFinishedLocked();
+
     mutable std::mutex mutex_;
     std::vector<SourceHandle> sources_;
+    std::vector<Voice> finished_;
     int64_t renderedFrames_ = 0;
 };
 
