@@ -12,6 +12,9 @@ struct AppState {
     bool debug = false;
     bool headless = false;
     bool quit = false;
+    int startWorld = -1;
+    int startLevel = -1;
+    bool autoplay = false;
 };
 AppState& State() {
     static AppState state;
@@ -49,6 +52,15 @@ void Application::SetDebugBuild(bool debug) { State().debug = debug; }
 
 bool Application::isHeadless() { return State().headless; }
 void Application::SetHeadless(bool headless) { State().headless = headless; }
+
+int Application::startWorld() { return State().startWorld; }
+int Application::startLevel() { return State().startLevel; }
+void Application::SetStartLevel(int world, int level) {
+    State().startWorld = world;
+    State().startLevel = level;
+}
+bool Application::autoplay() { return State().autoplay; }
+void Application::SetAutoplay(bool autoplay) { State().autoplay = autoplay; }
 
 void Application::Quit() { State().quit = true; }
 bool Application::QuitRequested() { return State().quit; }

@@ -23,6 +23,14 @@ public:
     static bool isHeadless();
     static void SetHeadless(bool headless);
 
+    // --world/--level: the level a directly started scene announces; -1 when not given.
+    static int startWorld();
+    static int startLevel();
+    static void SetStartLevel(int world, int level);
+    // --autoplay: a simple driver plays the level.
+    static bool autoplay();
+    static void SetAutoplay(bool autoplay);
+
     static void Quit();
     static bool QuitRequested();
     static void ResetQuit();

@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace bramblix {
+
+// What the command line asked for.
+struct Options {
+    bool headless = false;
+    std::string scene;           // empty: the default start scene
+    int world = -1;
+    int level = -1;
+    long frames = -1;            // headless: stop after this many frames
+    double seconds = -1.0;       // stop after this much game time
+    double dt = 1.0 / 60.0;      // fixed frame step of a headless run
+    bool dtGiven = false;
+    std::string inputScript;
+    bool autoplay = false;
+    std::string trace;
+    std::string screenshot;
+    int screenshotEvery = 0;
+    std::string screenshotDir;
+    int width = 1280;
+    int height = 720;
+    std::string dataDir;
+    std::string contentDir;
+    unsigned seed = 1;
+    bool seedGiven = false;
+    bool dev = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Parses argv; on a bad or unknown option returns nullopt with the reason in error.
+std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string* error);
+const char* UsageText();
+
+}  // namespace bramblix

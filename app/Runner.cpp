@@ -1,0 +1,150 @@
+#include "app/Runner.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/RegisterTypes.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/Display.h"
+#include "engine/runtime/ProjectSettings.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/storage/PlayerPrefs.h"
+
+namespace bramblix {
+namespace {
+
+const char* const kDefaultScene = "Sandbox";
+
+std::string DefaultContentDir() {
+#ifdef BRAMBLIX_CONTENT_DIR
+    if (std::filesystem::is_directory(BRAMBLIX_CONTENT_DIR)) return BRAMBLIX_CONTENT_DIR;
+#endif
+    return "content";
+}
+
+bool WriteScreenshot(const std::string& path) {
+    std::string error;
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!engine::Display::SaveScreenshot(path, &error)) {
+        engine::Log::Error("Screenshot not written: " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+    using namespace engine;
+    Application::SetHeadless(o.headless);
+    Application::SetDebugBuild(o.dev);
+    Application::SetAutoplay(o.autoplay);
+    Application::SetContentPath(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
+    if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
+    Application::SetStartLevel(o.world, o.level);
+    // Headless runs are reproducible: a fixed seed unless one is given.
+    Random::InitState(o.seedGiven || o.headless ? o.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));
+
+    if (!o.trace.empty() && !Trace::Open(o.trace)) {
+        std::fprintf(stderr, "bramblix: cannot write the trace file %s\n", o.trace.c_str());
+        return 1;
+    }
+    if (!std::filesystem::is_directory(Application::contentPath())) {
+        std::fprintf(stderr, "bramblix: no content folder at %s\n", Application::contentPath().c_str());
+        return 1;
+    }
+    ProjectSettings::Load();
+    RegisterAllTypes();
+
+    std::string error;
+    if (!Display::Init(o.width, o.height, o.headless, "Bramblix", &error)) {
+        if (o.headless) {
+            std::fprintf(stderr, "bramblix: %s\n", error.c_str());
+            return 1;
+        }
+        Log::Warning("No window (" + error + "); running headless instead");
+        Application::SetHeadless(true);
+        if (!Display::Init(o.width, o.height, true, "Bramblix", &error)) {
+            std::fprintf(stderr, "bramblix: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    const bool headless = Application::isHeadless();
+
+    InputScript script;
+    if (!o.inputScript.empty() && !script.Load(o.inputScript, &error)) {
+        std::fprintf(stderr, "bramblix: %s\n", error.c_str());
+        Display::Shutdown();
+        return 1;
+    }
+
+    std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    if (!SceneManager::LoadSceneNow(scene)) {
+        std::fprintf(stderr, "bramblix: the scene \"%s\" cannot be loaded (see the messages above)\n", scene.c_str());
+        Runtime::Get().Reset();
+        Display::Shutdown();
+        Trace::Close();
+        return 1;
+    }
+
+    // A headless run without a limit would never end; give it a few seconds of play.
+    long frameLimit = o.frames;
+    if (headless && frameLimit <= 0 && o.seconds <= 0) frameLimit = static_cast<long>(10.0 / o.dt);
+
+    auto last = std::chrono::steady_clock::now();
+    double lastPrefsSave = 0.0;
+    long frame = 0;
+    while (true) {
+        float dt;
+        if (headless || o.dtGiven) {
+            dt = static_cast<float>(o.dt);
+        } else {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            // A stall (window dragged, debugger) must not turn into a huge physics leap.
+            dt = std::min(std::max(dt, 0.0f), 0.1f);
+        }
+        Input::Driver::BeginFrame(dt);
+        bool open = Display::PumpEvents();
+        script.Apply(Time::frameCount(), Display::height());
+        Runtime::Get().RunFrame(dt);
+
+        ++frame;
+        bool lastFrame = !open || Application::QuitRequested() || (frameLimit > 0 && frame >= frameLimit) ||
+                         (o.seconds > 0 && Time::time() >= o.seconds - 1e-6);
+        if (o.screenshotEvery > 0 && (frame - 1) % o.screenshotEvery == 0) {
+            char name[64];
+            std::snprintf(name, sizeof name, "frame_%06ld.png", frame - 1);
+            WriteScreenshot(o.screenshotDir + "/" + name);
+        }
+        if (lastFrame && !o.screenshot.empty()) WriteScreenshot(o.screenshot);
+        Display::Present();
+        if (Time::unscaledTime() - lastPrefsSave >= 1.0) {
+            PlayerPrefs::Save();
+            lastPrefsSave = Time::unscaledTime();
+        }
+        if (lastFrame) break;
+    }
+
+    PlayerPrefs::Save();
+    Trace::Write("exit", {{"frames", frame}});
+    Runtime::Get().Reset();
+    Display::Shutdown();
+    Trace::Close();
+    return 0;
+}
+
+}  // namespace bramblix

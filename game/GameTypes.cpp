@@ -1,0 +1,10 @@
+#include "game/GameTypes.h"
+
+#include "engine/reflect/Reflect.h"
+#include "game/world/Spawner.h"
+#include "game/world/Spinner.h"
+
+void RegisterGameTypes() {
+    engine::RegisterType<Spinner>();
+    engine::RegisterType<Spawner>();
+}
