@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes every sprite of the game as an SVG source plus its <name>.sprite.json.
 
-Usage: artgen.py SVG_DIR SPRITES_DIR [--list]
+Usage: artgen.py SVG_DIR SPRITES_DIR [--list]   (--list prints the README table rows)
 The PNGs are rasterised from SVG_DIR by build.sh; this script only needs the standard library.
 """
 import json
@@ -38,8 +38,9 @@ def main(argv):
         with open(os.path.join(out_dir, folder, name + ".sprite.json"), "w", encoding="utf-8") as fh:
             fh.write(json.dumps(meta) + "\n")
         if listing:
-            print(f"{folder}/{name}\t{sprite.svg.w}x{sprite.svg.h}\t{meta['pivot']}\t"
-                  f"{meta.get('border', '')}\t{sprite.note}")
+            border = " ".join(str(b) for b in meta.get("border", [])) or "-"
+            print(f"| {folder}/{name}.png | {sprite.svg.w}x{sprite.svg.h} | "
+                  f"{meta['pivot'][0]:g}, {meta['pivot'][1]:g} | {border} | {sprite.note} |")
     return 0
 
 

@@ -55,9 +55,9 @@ def _mountains():
         return best + 14 * math.sin(2 * math.pi * 9 * px / W)
 
     step = 8
-    xs = [i * step for i in range(W // step + 1)]
+    xs = [i * step for i in range(-2, W // step + 3)]  # past both edges so strokes wrap cleanly
     top = [(x, H - height(x)) for x in xs]
-    sil = "M0 " + f(H) + " " + " ".join(f"L{f(x)} {f(y)}" for x, y in top) + f" L{W} {H} Z"
+    sil = f"M{f(top[0][0])} {H} " + " ".join(f"L{f(x)} {f(y)}" for x, y in top) + f" L{f(top[-1][0])} {H} Z"
     # Haze gradient: the layer fades a little towards its foot.
     g = s.lin([(0, base), (1, shade(base, 0.25))], 0, 0, 0, 1)
     s.add(f'<path d="{sil}" fill="{g}"/>')
@@ -87,7 +87,7 @@ def _mountains():
                              f'fill="{snow}"/>')
     parts.append("</g>")
     s.add("".join(parts))
-    s.add(f'<path d="M0 {f(top[0][1])} ' + " ".join(f"L{f(x)} {f(y)}" for x, y in top) +
+    s.add(f'<path d="M{f(top[0][0])} {f(top[0][1])} ' + " ".join(f"L{f(x)} {f(y)}" for x, y in top) +
           f'" fill="none" stroke="{line}" stroke-width="5" stroke-linejoin="round"/>')
     return Sprite(s, (0.5, 0.0), note="seamless horizontally; pivot bottom centre")
 
@@ -95,15 +95,15 @@ def _mountains():
 def _hill_layer(H, terms, y0, colours, line, rng, deco):
     s = Svg(W, H)
     step = 8
-    xs = [i * step for i in range(W // step + 1)]
+    xs = [i * step for i in range(-2, W // step + 3)]  # past both edges so strokes wrap cleanly
     top = [(x, y0 - periodic(x, terms)) for x in xs]
-    sil = "M0 " + f(H) + " " + " ".join(f"L{f(x)} {f(y)}" for x, y in top) + f" L{W} {H} Z"
+    sil = f"M{f(top[0][0])} {H} " + " ".join(f"L{f(x)} {f(y)}" for x, y in top) + f" L{f(top[-1][0])} {H} Z"
     g = s.lin([(0, colours[0]), (0.35, colours[1]), (1, colours[2])], 0, min(y for _, y in top), 0, H,
               user=True)
     s.add(f'<path d="{sil}" fill="{g}"/>')
     cid = s.clip(f'<path d="{sil}"/>')
     s.add(f'<g clip-path="{cid}">{deco(s, top)}</g>')
-    s.add(f'<path d="M0 {f(top[0][1])} ' + " ".join(f"L{f(x)} {f(y)}" for x, y in top) +
+    s.add(f'<path d="M{f(top[0][0])} {f(top[0][1])} ' + " ".join(f"L{f(x)} {f(y)}" for x, y in top) +
           f'" fill="none" stroke="{line}" stroke-width="5" stroke-linejoin="round"/>')
     return s
 
@@ -121,7 +121,7 @@ def _hills():
             off = 60 + k * 70
             pts = " ".join(f"L{f(x)} {f(y + off + 14 * math.sin(2 * math.pi * 4 * x / W + k))}"
                            for x, y in top)
-            out.append(f'<path d="M0 {f(top[0][1] + off)} {pts}" fill="none" stroke="#b9ec7a" '
+            out.append(f'<path d="M{f(top[0][0])} {f(top[0][1] + off)} {pts}" fill="none" stroke="#b9ec7a" '
                        f'stroke-opacity="{f(0.35 - k * 0.06)}" stroke-width="16"/>')
         trees = []
         x = 20.0
@@ -129,7 +129,7 @@ def _hills():
             trees.append(x)
             x += rng.uniform(60, 190)
         for tx in trees:
-            i = int(tx // 8)
+            i = int(tx // 8) + 2
             ty = top[i][1] + rng.uniform(26, 70)
             r = rng.uniform(11, 17)
             for ox in (-W, 0, W):

@@ -177,7 +177,7 @@ def car_body(dmg):
             g = s.rad([(0, "#fff3a0"), (0.4, "#ff9a2e"), (1, ("#ff5a1e", 0))])
             s.add(f'<circle cx="{x}" cy="{y}" r="7" fill="{g}"/>')
     return Sprite(s, pivot_px(s, CX, CY),
-                  note="body centre; wheels at (-0.73, -0.29) and (+0.73, -0.29) m; seat (-0.05, -0.05) m")
+                  note="body centre; wheels (-0.73, -0.29) and (+0.73, -0.29) m; driver hips (-0.11, +0.05) m; exhaust (-1.28, -0.14) m")
 
 
 @sprite("car", "car_body")

@@ -84,7 +84,7 @@ def _grass():
     # Scalloped lower edge: the same shape repeats with the tile period (8 lobes over 256 px).
     def lower(y0, amp):
         p = []
-        for i in range(0, 65):
+        for i in range(-2, 67):  # past both edges so strokes wrap cleanly
             x = i * W / 64
             p.append((x, y0 + amp * abs(math.sin(math.pi * x * 8 / W))))
         return p
