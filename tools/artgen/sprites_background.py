@@ -116,13 +116,20 @@ def _hills():
 
     def deco(s, top):
         out = []
-        # Soft light bands across the slopes (fields) and far round trees along the crest.
-        for k in range(4):
-            off = 60 + k * 70
-            pts = " ".join(f"L{f(x)} {f(y + off + 14 * math.sin(2 * math.pi * 4 * x / W + k))}"
-                           for x, y in top)
-            out.append(f'<path d="M{f(top[0][0])} {f(top[0][1] + off)} {pts}" fill="none" stroke="#b9ec7a" '
-                       f'stroke-opacity="{f(0.35 - k * 0.06)}" stroke-width="16"/>')
+        # Rim light along the crest, then a nearer, darker row of hills inside the same layer.
+        crest = " ".join(f"L{f(x)} {f(y + 9)}" for x, y in top)
+        out.append(f'<path d="M{f(top[0][0])} {f(top[0][1] + 9)} {crest}" fill="none" stroke="#c4f27f" '
+                   f'stroke-opacity="0.7" stroke-width="7" stroke-linejoin="round"/>')
+        front_terms = [(4, 36, 2.6), (7, 18, 0.2), (11, 7, 1.3)]
+        front = [(x, 330 - periodic(x, front_terms)) for x, _ in top]
+        fd = f"M{f(front[0][0])} {H} " + " ".join(f"L{f(x)} {f(y)}" for x, y in front) + f" L{f(front[-1][0])} {H} Z"
+        fg = s.lin([(0, "#7fd04e"), (1, "#3f8a33")], 0, 280, 0, H, user=True)
+        out.append(f'<path d="{fd}" fill="{fg}"/>')
+        fcrest = " ".join(f"L{f(x)} {f(y + 8)}" for x, y in front)
+        out.append(f'<path d="M{f(front[0][0])} {f(front[0][1] + 8)} {fcrest}" fill="none" stroke="#b0ea72" '
+                   f'stroke-opacity="0.6" stroke-width="6"/>')
+        out.append(f'<path d="M{f(front[0][0])} {f(front[0][1])} ' + " ".join(f"L{f(x)} {f(y)}" for x, y in front) +
+                   f'" fill="none" stroke="#2f6d2c" stroke-width="5" stroke-linejoin="round"/>')
         trees = []
         x = 20.0
         while x < W:
