@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSourceState.h"
 #include "engine/audio/Mixer.h"
@@ -119,7 +120,7 @@ TEST(AudioClip, LoadCachesByPathAndReportsAMissingFileOnce) {
     dir.Write("beep.wav", MakeWav({0.1f, 0.2f, 0.3f}, 1, 44100));
     const std::string oldContent = Application::contentPath();
     Application::SetContentPath(dir.path());
-    AudioClip::ClearCache();
+    AssetDatabase::ClearCache();
     LogCapture log;
 
     auto a = AudioClip::Load("beep.wav");
@@ -137,7 +138,7 @@ TEST(AudioClip, LoadCachesByPathAndReportsAMissingFileOnce) {
     EXPECT_TRUE(log.Contains("Audio clip not found: "));
     EXPECT_TRUE(log.Contains("sfx/nothing.ogg"));
 
-    AudioClip::ClearCache();
+    AssetDatabase::ClearCache();
     Application::SetContentPath(oldContent);
 }
 
