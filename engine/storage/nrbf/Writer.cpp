@@ -1,5 +1,6 @@
 #include "engine/storage/nrbf/Writer.h"
 
+#include <algorithm>
 #include <deque>
 #include <stdexcept>
 #include <unordered_map>
@@ -95,7 +96,7 @@ private:
         }
     }
 
-    void Nulls(uint32_t& pending) {
+    void Nulls(uint64_t& pending) {
         if (pending == 0) return;
         if (pending == 1) {
             Byte(RecordType::ObjectNull);
@@ -213,20 +214,26 @@ private:
             });
             return;
         }
-        uint32_t pendingNulls = 0;
+        uint64_t pendingNulls = 0;
         int64_t written = 0;
-        auto slot = [&](const Value& v) {
+        for (const Value& v : array.items) {
+            if (written >= total) break;
+            if (const NullRun* run = std::get_if<NullRun>(&v)) {
+                uint64_t n = std::min<uint64_t>(run->count, static_cast<uint64_t>(total - written));
+                pendingNulls += n;
+                written += static_cast<int64_t>(n);
+                continue;
+            }
             ++written;
             if (std::holds_alternative<Null>(v)) {
                 ++pendingNulls;
-                return;
+                continue;
             }
             Nulls(pendingNulls);
             ValueRecord(v);
-        };
-        array.VisitSlots(total, slot);
+        }
         // Slots the graph leaves out are null.
-        for (; written < total; ++written) ++pendingNulls;
+        pendingNulls += static_cast<uint64_t>(total - written);
         Nulls(pendingNulls);
     }
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into their own build directory and runs each for SECONDS seconds
+# (default 60) on a copy of its seed corpus. Exits non-zero when a target crashes or leaks.
+# Usage: fuzz/run.sh [SECONDS] [BUILD_DIR]
+set -euo pipefail
+seconds="${1:-60}"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+build="${2:-$root/build-fuzz}"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAMBLIX_FUZZ=ON \
+  -DBRAMBLIX_TESTS=OFF >/dev/null
+targets=()
+for src in "$here"/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+cmake --build "$build" -j"${FUZZ_JOBS:-6}" --target "${targets[@]}"
+
+status=0
+for t in "${targets[@]}"; do
+  seeds="$here/corpus/${t%%_*}"   # nrbf_reader_fuzz -> corpus/nrbf
+  work="$build/fuzz-work/$t"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  [[ -d "$seeds" ]] && cp -n "$seeds"/* "$work/corpus/" 2>/dev/null || true
+  echo "== $t for ${seconds}s"
+  if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" 2>"$work/log.txt"; then
+    tail -40 "$work/log.txt"
+    echo "!! $t failed; the input is in $work/artifacts/"
+    status=1
+  else
+    grep -E "^stat::(number_of_executed_units|peak_rss_mb)|^Done" "$work/log.txt" || true
+  fi
+done
+exit $status
