@@ -39,7 +39,7 @@ GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& roots, cons
     size_t slash = path.find('/');
     std::string head = path.substr(0, slash);
     for (auto& root : roots) {
-        if (root->name() != head || !root->activeInHierarchy() || root->isMarkedForDestroy()) continue;
+        if (root->name() != head || !root->activeInHierarchy()) continue;
         if (slash == std::string::npos) return root.get();
         if (Transform* t = root->transform()->Find(path.substr(slash + 1))) {
             if (t->gameObject()->activeInHierarchy()) return t->gameObject();
@@ -59,7 +59,7 @@ GameObject* GameObject::Find(const std::string& nameOrPath) {
     if (isPath) return nullptr;
     GameObject* found = nullptr;
     ForEachGameObject([&](GameObject* g) {
-        if (!found && g->name() == nameOrPath && !g->isMarkedForDestroy()) found = g;
+        if (!found && g->name() == nameOrPath) found = g;
     });
     return found;
 }

@@ -559,7 +559,8 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
 void NextFrame::await_suspend(Routine::Handle h) const {
     RoutineState* s = StateOf(h);
     s->wait = RoutineState::Wait::NextFrame;
-    s->frameQueued = Time::frameCount();
+    // Outside a frame the counter already names the frame to come, which is "next" for this wait.
+    s->frameQueued = Runtime::Get().inFrame() ? Time::frameCount() : Time::frameCount() - 1;
 }
 void EndOfFrame::await_suspend(Routine::Handle h) const {
     RoutineState* s = StateOf(h);

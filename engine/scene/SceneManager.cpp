@@ -70,9 +70,10 @@ public:
                 if (load.requestedFrame >= Time::frameCount()) continue;
                 if (!Build(load.name, load.roots)) {
                     auto op = load.op;
+                    std::string name = load.name;
                     s.loads.erase(s.loads.begin() + static_cast<long>(i));
                     --i;
-                    op->Fail("Scene \"" + load.name + "\" could not be loaded");
+                    op->Fail("Scene \"" + name + "\" could not be loaded");
                     continue;
                 }
                 load.built = true;
