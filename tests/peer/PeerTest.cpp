@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "engine/storage/SafeFile.h"
 #include "framework/saving/ComposedLevelDataList.h"
@@ -182,6 +183,44 @@ TEST_P(PeerTest, WeReadTheRuntimesFileWithEveryFieldEqual) {
     std::unique_ptr<SaveGame> read;
     ASSERT_TRUE(SaveSystem::LoadGameFrom(theirs, read, &SaveSystem::MakeRecord<BramblixSave>));
     EXPECT_EQ(Describe(*read), Describe(Ours()));
+}
+
+// The installed command: the runtime's file as text, and text back to a file the runtime reads.
+TEST(SaveTool, ConvertsTheRuntimesFileToTextAndBack) {
+    fs::path dir = fs::path(BRAMBLIX_BINARY_DIR) / "peer-work" / "tool";
+    fs::create_directories(dir);
+    const Scenario& progress = kScenarios[2];
+    std::string script = (dir / "script.txt").string(), theirs = (dir / "theirs.dat").string();
+    std::string json = (dir / "save.json").string(), back = (dir / "back.dat").string(), dump = (dir / "dump.txt").string();
+    std::ofstream(script) << progress.script;
+    std::string mono = std::string("\"") + BRAMBLIX_MONO + "\" \"" + BRAMBLIX_PEER_EXE + "\" ";
+    std::string tool = std::string("\"") + BRAMBLIX_SAVE_TOOL + "\" ";
+    ASSERT_EQ(std::system((mono + "build \"" + script + "\" \"" + theirs + "\"").c_str()), 0);
+
+    ASSERT_EQ(std::system((tool + "to-json \"" + theirs + "\" > \"" + json + "\"").c_str()), 0);
+    BramblixSave ours;
+    Apply(ours, progress.script);
+    EXPECT_EQ(engine::ReadWholeFile(json).value_or(""), ours.ToJson() + "\n");
+
+    ASSERT_EQ(std::system((tool + "from-json \"" + json + "\" \"" + back + "\"").c_str()), 0);
+    ASSERT_EQ(std::system((mono + "dump \"" + back + "\" > \"" + dump + "\"").c_str()), 0);
+    BramblixSave expected(std::move(*SaveGame::FromJson(ours.ToJson())));
+    EXPECT_EQ(engine::ReadWholeFile(dump).value_or(""), Describe(expected));
+}
+
+TEST(SaveTool, FailsWithAMessageOnInputItCannotUse) {
+    fs::path dir = fs::path(BRAMBLIX_BINARY_DIR) / "peer-work" / "tool-errors";
+    fs::create_directories(dir);
+    std::string junk = (dir / "junk").string(), err = (dir / "err.txt").string();
+    std::ofstream(junk) << "{\"currency\":";
+    std::string tool = std::string("\"") + BRAMBLIX_SAVE_TOOL + "\" ";
+    for (std::string args : {"to-json \"" + junk + "\"", "from-json \"" + junk + "\" \"" + (dir / "out.dat").string() + "\"",
+                             std::string("to-json"), "to-json \"" + (dir / "missing").string() + "\""}) {
+        int status = std::system((tool + args + " 2> \"" + err + "\"").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << args;
+        EXPECT_FALSE(engine::ReadWholeFile(err).value_or("").empty()) << args;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Histories, PeerTest, testing::ValuesIn(kScenarios),
