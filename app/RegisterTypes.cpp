@@ -1,5 +1,6 @@
 #include "app/RegisterTypes.h"
 
+#include "engine/audio/AudioTypes.h"
 #include "engine/runtime/CoreTypes.h"
 #include "game/GameTypes.h"
 
@@ -7,6 +8,7 @@ namespace bramblix {
 
 void RegisterAllTypes() {
     engine::RegisterCoreTypes();
+    engine::RegisterAudioTypes();
     RegisterGameTypes();
 }
 

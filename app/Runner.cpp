@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/RegisterTypes.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -82,10 +83,12 @@ int Run(const Options& o) {
         }
     }
     const bool headless = Application::isHeadless();
+    AudioDevice::Open();
 
     InputScript script;
     if (!o.inputScript.empty() && !script.Load(o.inputScript, &error)) {
         std::fprintf(stderr, "bramblix: %s\n", error.c_str());
+        AudioDevice::Close();
         Display::Shutdown();
         return 1;
     }
@@ -94,6 +97,7 @@ int Run(const Options& o) {
     if (!SceneManager::LoadSceneNow(scene)) {
         std::fprintf(stderr, "bramblix: the scene \"%s\" cannot be loaded (see the messages above)\n", scene.c_str());
         Runtime::Get().Reset();
+        AudioDevice::Close();
         Display::Shutdown();
         Trace::Close();
         return 1;
@@ -121,6 +125,8 @@ int Run(const Options& o) {
         bool open = Display::PumpEvents();
         script.Apply(Time::frameCount(), Display::height());
         Runtime::Get().RunFrame(dt);
+        // The silent headless device advances by the exact step so sample positions never drift.
+        AudioDevice::Advance(headless || o.dtGiven ? o.dt : static_cast<double>(dt));
 
         ++frame;
         bool lastFrame = !open || Application::QuitRequested() || (frameLimit > 0 && frame >= frameLimit) ||
@@ -142,6 +148,7 @@ int Run(const Options& o) {
     PlayerPrefs::Save();
     Trace::Write("exit", {{"frames", frame}});
     Runtime::Get().Reset();
+    AudioDevice::Close();
     Display::Shutdown();
     Trace::Close();
     return 0;

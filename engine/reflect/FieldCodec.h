@@ -56,7 +56,7 @@ inline bool ReadFloats(const nlohmann::json& j, float* out, size_t n, const char
             return ctx.Error(std::string("expected ") + what + " as an array of " + std::to_string(n) + " numbers");
         }
         for (size_t i = 0; i < j.size(); ++i) {
-            double v;
+            double v = 0.0;
             if (!ReadNumber(j[i], v, ctx)) return false;
             out[i] = static_cast<float>(v);
         }
@@ -66,7 +66,7 @@ inline bool ReadFloats(const nlohmann::json& j, float* out, size_t n, const char
         for (size_t i = 0; i < n; ++i) {
             const char* k = colour ? colourKeys[i] : keys[i];
             if (j.contains(k)) {
-                double v;
+                double v = 0.0;
                 if (!ReadNumber(j[k], v, ctx)) return false;
                 out[i] = static_cast<float>(v);
             }
@@ -126,7 +126,7 @@ struct FieldCodec<bool> : SimpleCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : SimpleCodec<T> {
     static bool Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
-        double v;
+        double v = 0.0;
         if (!codec::ReadNumber(j, v, ctx)) return false;
         if (v != std::floor(v)) return ctx.Error("expected a whole number");
         if (v < static_cast<double>(std::numeric_limits<T>::lowest()) ||
@@ -143,7 +143,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> : SimpleCodec<T> {
     static bool Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
-        double v;
+        double v = 0.0;
         if (!codec::ReadNumber(j, v, ctx)) return false;
         *static_cast<T*>(a) = static_cast<T>(v);
         return true;
@@ -186,7 +186,7 @@ struct FieldCodec<Vector3> : SimpleCodec<Vector3> {
         float f[3] = {v->x, v->y, v->z};
         if (j.is_array() && j.size() == 2) {
             f[2] = 0.0f;
-            double x, y;
+            double x = 0.0, y = 0.0;
             if (!codec::ReadNumber(j[0], x, ctx) || !codec::ReadNumber(j[1], y, ctx)) return false;
             *v = {static_cast<float>(x), static_cast<float>(y), 0.0f};
             return true;
@@ -244,7 +244,7 @@ struct FieldCodec<Quaternion> : SimpleCodec<Quaternion> {
     static bool Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
         auto* q = static_cast<Quaternion*>(a);
         if (j.is_number()) {
-            double z;
+            double z = 0.0;
             if (!codec::ReadNumber(j, z, ctx)) return false;
             *q = Quaternion::AngleZ(static_cast<float>(z));
             return true;

@@ -1,0 +1,74 @@
+#pragma once
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Runs the real executable and reads what it wrote; the end-to-end tests drive the game this way.
+namespace e2e {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+inline std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline RunResult RunGame(const std::vector<std::string>& args) {
+    std::string cmd = Quote(BRAMBLIX_EXE);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    cmd += " 2>&1";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline std::vector<nlohmann::json> ReadTrace(const std::string& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+inline std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace, const std::string& event) {
+    std::vector<nlohmann::json> out;
+    for (const auto& l : trace) {
+        if (l.value("event", "") == event) out.push_back(l);
+    }
+    return out;
+}
+
+// A fresh folder for one test's files.
+inline std::string TempDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("bramblix-e2e-" + name + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+}  // namespace e2e
