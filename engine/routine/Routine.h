@@ -116,8 +116,12 @@ struct WaitForFixedUpdate {
     void await_resume() const noexcept {}
 };
 
+// Waits that hold something with a destructor have real constructors: g++ 12 destroys an aggregate-initialised
+// temporary of a co_await expression twice.
+
 // Checked once a frame after Update; resumes the first frame the predicate holds.
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
     void await_suspend(Routine::Handle h) const;
@@ -125,6 +129,7 @@ struct WaitUntil {
 };
 
 struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const { return !predicate(); }
     void await_suspend(Routine::Handle h) const;
@@ -133,6 +138,7 @@ struct WaitWhile {
 
 // Waits for an engine task (scene load, asset load, instantiation) to complete.
 struct WaitForTask {
+    explicit WaitForTask(std::shared_ptr<AsyncOperation> t) : task(std::move(t)) {}
     std::shared_ptr<AsyncOperation> task;
     bool await_ready() const;
     void await_suspend(Routine::Handle h) const;
