@@ -21,9 +21,11 @@ std::vector<float> Pluck(const Instrument& in, double hz, double seconds, Rng& r
     const double delay = kSampleRate / hz - 0.5;
     const size_t size = static_cast<size_t>(delay) + 4;
     std::vector<double> line(size, 0.0);
-    OnePole shape;
+    // The pick: noise through two gentle lowpasses, so a soft pluck has no hiss on its attack.
+    OnePole shape, shape2;
     shape.Set(800.0 + 9000.0 * in.brightness);
-    for (size_t i = 0; i < size; ++i) line[i] = shape.Low(rng.Bipolar());
+    shape2.Set(1500.0 + 12000.0 * in.brightness);
+    for (size_t i = 0; i < size; ++i) line[i] = shape2.Low(shape.Low(rng.Bipolar()));
     double mean = 0.0, power = 0.0;
     for (double v : line) mean += v;
     mean /= static_cast<double>(size);

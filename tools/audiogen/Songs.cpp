@@ -105,7 +105,7 @@ Instrument Organ()
     return i;
 }
 
-Instrument Kit_(Kit kit)
+Instrument DrumKit(Kit kit)
 {
     Instrument i;
     i.voice = Voice::Drums;
@@ -138,7 +138,7 @@ AudioBuffer MenuMeadow()
     const int bass = song.AddTrack(Track(RoundBass(0.3), 0.5, 0.0, 0.05));
     const int flute = song.AddTrack(Track(FluteLead(), 0.42, 0.12, 0.35, 0.22));
     const int bell = song.AddTrack(Track(Bell(1.0), 0.26, 0.4, 0.4, 0.2));
-    const int drums = song.AddTrack(Track(Kit_(Kit::Soft), 0.4, 0.0, 0.12));
+    const int drums = song.AddTrack(Track(DrumKit(Kit::Soft), 0.4, 0.0, 0.12));
 
     song.Degrees(arp, 0, 16, "1 5 8 10 12 10 8 5", 53, 0.7);
     song.Comp(pad, 0, 16, "x:16", 57, 0.55);
@@ -182,7 +182,7 @@ AudioBuffer MenuWorkshop()
     const int vibes = song.AddTrack(Track(Bell(1.4), 0.45, 0.25, 0.4, 0.25));
     const int flute = song.AddTrack(Track(FluteLead(), 0.36, -0.1, 0.35, 0.2));
     const int pad = song.AddTrack(Track(SoftPad(0.2), 0.12, 0.0, 0.6, 0.0, 16.0));
-    const int drums = song.AddTrack(Track(Kit_(Kit::Soft), 0.42, 0.0, 0.15));
+    const int drums = song.AddTrack(Track(DrumKit(Kit::Soft), 0.42, 0.0, 0.15));
 
     song.Comp(keys, 0, 24, "x:4 -:2 x:2 -:4 x:2 -:2", 62, 0.55);
     song.Comp(pad, 8, 8, "x:16", 57, 0.5);
@@ -233,7 +233,7 @@ AudioBuffer DriveSunny()
     const int bass = song.AddTrack(Track(SynthBass(0.45), 0.36, 0.0, 0.03));
     const int arp = song.AddTrack(Track(Bell(0.4), 0.15, 0.45, 0.3, 0.15));
     const int pad = song.AddTrack(Track(SoftPad(0.35), 0.13, 0.0, 0.4, 0.0, 12.0));
-    const int drums = song.AddTrack(Track(Kit_(Kit::Pop), 0.34, 0.0, 0.1));
+    const int drums = song.AddTrack(Track(DrumKit(Kit::Pop), 0.34, 0.0, 0.1));
 
     song.Comp(chops, 0, 32, "-:2 x:2 -:2 x:2 -:2 x:2 -:2 x:2", 60, 0.7);
     song.Comp(pad, 8, 8, "x:16", 57, 0.5);
@@ -289,7 +289,7 @@ AudioBuffer DriveCanyon()
     const int organ = song.AddTrack(Track(Organ(), 0.38, -0.2, 0.3, 0.1));
     const int rhythm = song.AddTrack(Track(PluckArp(0.55, 0.35), 0.22, -0.4, 0.15, 0.0, 7.0));
     const int bass = song.AddTrack(Track(RoundBass(0.55), 0.38, 0.0, 0.03));
-    const int drums = song.AddTrack(Track(Kit_(Kit::Pop), 0.3, 0.0, 0.12));
+    const int drums = song.AddTrack(Track(DrumKit(Kit::Pop), 0.3, 0.0, 0.12));
 
     song.Degrees(bass, 0, 24, "1:2 3:2 5:2 6:2 b7:2 6:2 5:2 3:2", 33, 0.85);
     // The shuffle guitar: root under a fifth rocking to the sixth.
@@ -340,7 +340,7 @@ AudioBuffer DriveTurbo()
     const int second = song.AddTrack(Track(ChipLead(0.125), 0.22, -0.35, 0.15, 0.1));
     const int arp = song.AddTrack(Track(ChipLead(0.5), 0.13, -0.2, 0.15, 0.0, 10.0));
     const int bass = song.AddTrack(Track(Instrument{Voice::ChipBass, {0.002, 0.1, 0.9, 0.03}}, 0.3, 0.0, 0.0));
-    const int drums = song.AddTrack(Track(Kit_(Kit::Chip), 0.38, 0.0, 0.08));
+    const int drums = song.AddTrack(Track(DrumKit(Kit::Chip), 0.38, 0.0, 0.08));
 
     song.Degrees(bass, 0, 32, "1:2 8:2 1:2 8:2 1:2 8:2 5:2 8:2", 34, 0.9);
     song.Degrees(arp, 4, 28, "1:1 3:1 5:1 8:1 1:1 3:1 5:1 8:1 1:1 3:1 5:1 8:1 10:1 8:1 5:1 3:1", 58, 0.7);
