@@ -7,12 +7,13 @@ dir="${1:-$(dirname "$0")/../../content/audio}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-stat() { awk -v key="$1" 'index($0, key) == 1 { print $(NF) }' | head -n1; }
+# First number after the label: the whole-file figure (per-channel figures follow for stereo).
+stat() { awk -v key="$1" 'index($0, key) == 1 { print $4 }' | head -n1; }
 band() { sox "$1" -n remix - $2 stats 2>&1 | stat "RMS lev dB"; }
 
 printf '%-24s %7s %7s %7s   %7s %7s %7s  (dB; bands <200 Hz, 200 Hz-4 kHz, >4 kHz)\n' clip length peak rms low mid high
 for f in "$dir"/sfx/*.ogg "$dir"/music/*.ogg; do
-  all=$(sox "$f" -n remix - stats 2>&1)
+  all=$(sox "$f" -n stats 2>&1)
   printf '%-24s %7.2f %7s %7s   %7s %7s %7s\n' "$(basename "$f")" "$(soxi -D "$f")" \
     "$(echo "$all" | stat "Pk lev dB")" "$(echo "$all" | stat "RMS lev dB")" \
     "$(band "$f" 'sinc -200')" "$(band "$f" 'sinc 200-4000')" "$(band "$f" 'sinc 4000')"
