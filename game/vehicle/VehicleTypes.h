@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the car and its helper components.
+void RegisterVehicleTypes();
