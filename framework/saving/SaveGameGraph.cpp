@@ -1,8 +1,10 @@
 #include "framework/saving/SaveGameGraph.h"
 
+#include <array>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/storage/nrbf/StreamWriter.h"
 #include "framework/saving/ComposedLevelDataList.h"
 
 namespace OrvandiLib::Saving {
@@ -80,8 +82,10 @@ public:
 
     Value Level(const SaveGame::LevelPtr& level) {
         if (!level) return Null{};
-        auto [it, fresh] = shared_.try_emplace(level.get(), 0);
-        if (!fresh) return Ref{it->second};
+        // Only an entry held in more than one place can be met twice.
+        bool mayRepeat = level.use_count() > 1;
+        auto it = mayRepeat ? shared_.try_emplace(level.get(), 0).first : shared_.end();
+        if (mayRepeat && it->second != 0) return Ref{it->second};
         Value ranking = Null{};
         if (level->ranking) {
             ArrayObject flags;
@@ -90,9 +94,10 @@ public:
             for (bool b : *level->ranking) flags.items.emplace_back(Primitive::Boolean(b));
             ranking = Ref{graph_.Add(std::move(flags))};
         }
-        it->second = graph_.Add(ClassObject{L().level, {Primitive::Boolean(level->unlocked), Primitive::Boolean(level->finished),
+        int32_t id = graph_.Add(ClassObject{L().level, {Primitive::Boolean(level->unlocked), Primitive::Boolean(level->finished),
                                                          ranking, Primitive::Single(level->bestTime)}});
-        return Ref{it->second};
+        if (mayRepeat) it->second = id;
+        return Ref{id};
     }
 
     Value Wrapper(const ComposedLevelDataList::WrapperPtr& wrapper) {
@@ -124,6 +129,192 @@ private:
     std::unordered_map<const void*, int32_t> shared_;
 };
 
+// ---- record → stream, in the writer's order ----
+
+class RecordWriter {
+public:
+    RecordWriter(std::string& out) : w_(out) {}
+
+    void Run(const SaveGame& save) {
+        size_t estimate = Estimate(save);
+        w_.Reserve(64 + 24 * estimate);
+        queue_.reserve(estimate);
+        w_.Header();
+        auto root = RootLayout(save);
+        w_.ClassRecord(w_.NextId(), root);
+        w_.RawPrimitive(Primitive::Int32(save.currency), PrimitiveType::Int32);
+        w_.RawPrimitive(Primitive::Single(save.timePlayed), PrimitiveType::Single);
+        if (save.levels) Queue(Node::Table, save.levels.get());
+        else w_.Null();
+        if (save.inventory) Queue(Node::ItemList, &*save.inventory);
+        else w_.Null();
+        for (size_t next = 0; next < queue_.size(); ++next) Write(queue_[next]);
+        w_.End();
+    }
+
+    static LayoutPtr RootLayout(const SaveGame& save) {
+        return MakeLayout(save.StoredClassName(), std::string(save.StoredLibrary()),
+                          {{"currency", TypeRef::OfPrimitive(PrimitiveType::Int32)},
+                           {"timePlayed", TypeRef::OfPrimitive(PrimitiveType::Single)},
+                           {"levels", TypeRef::OfClass(std::string(SaveGameGraph::kTableClass), kLibrary)},
+                           {"inventory", TypeRef::OfSystemClass(SaveGameGraph::ListClassName(SaveGameGraph::kInventoryItemClass))}});
+    }
+
+private:
+    struct Node {
+        enum Kind { Table, WorldList, LevelList, ItemList, WorldArray, LevelArray, ItemArray, EmptyArray, Wrapper, Level, Ranking, Item };
+        Kind kind;
+        const void* p;
+        int32_t id;
+    };
+
+    static size_t Estimate(const SaveGame& save) {
+        size_t n = 8 + (save.inventory ? 2 * save.inventory->size() : 0);
+        if (save.levels) {
+            for (const auto& world : save.levels->levels) n += 3 + (world ? 2 * world->list.size() : 0);
+        }
+        return n;
+    }
+
+    // A reference to an object written later, in the order of first references.
+    void Queue(Node::Kind kind, const void* p) {
+        int32_t id = w_.NextId();
+        queue_.push_back(Node{kind, p, id});
+        w_.Reference(id);
+    }
+
+    // Entries held in more than one place are written once and referred to after.
+    template <class T>
+    void QueueShared(Node::Kind kind, const std::shared_ptr<T>& p) {
+        if (!p) {
+            ++pendingNulls_;
+            return;
+        }
+        w_.Nulls(pendingNulls_);
+        pendingNulls_ = 0;
+        if (p.use_count() > 1) {
+            auto [it, fresh] = shared_.try_emplace(p.get(), 0);
+            if (!fresh) {
+                w_.Reference(it->second);
+                return;
+            }
+            Queue(kind, p.get());
+            it->second = queue_.back().id;
+            return;
+        }
+        Queue(kind, p.get());
+    }
+
+    template <class T>
+    void List(const SerialList<T>& list, const LayoutPtr& layout, std::string_view elementClass, Node::Kind arrayKind) {
+        w_.ClassRecord(current_, layout);
+        if (list.capacity() == 0) {
+            // Lists that never grew share one empty array per element class.
+            int32_t& shared = emptyArrays_[std::string(elementClass)];
+            if (shared == 0) {
+                Queue(Node::EmptyArray, elementClass.data());
+                shared = queue_.back().id;
+                emptyClass_[shared] = elementClass;
+            } else {
+                w_.Reference(shared);
+            }
+        } else {
+            Queue(arrayKind, &list);
+        }
+        w_.RawPrimitive(Primitive::Int32(static_cast<int32_t>(list.size())), PrimitiveType::Int32);
+        w_.RawPrimitive(Primitive::Int32(list.version()), PrimitiveType::Int32);
+    }
+
+    void ArrayHeader(std::string_view elementClass, int32_t length) {
+        arrayShape_.element = TypeRef::OfClass(std::string(elementClass), kLibrary);
+        arrayShape_.lengths = {length};
+        w_.ArrayRecord(current_, arrayShape_);
+    }
+
+    template <class T, class Each>
+    void Array(const SerialList<T>& list, std::string_view elementClass, Each each) {
+        ArrayHeader(elementClass, list.capacity());
+        pendingNulls_ = 0;
+        for (const T& e : list) each(e);
+        w_.Nulls(pendingNulls_ + static_cast<uint64_t>(list.capacity()) - list.size());
+        pendingNulls_ = 0;
+    }
+
+    void Write(Node node) {
+        current_ = node.id;
+        const Layouts& l = L();
+        switch (node.kind) {
+            case Node::Table:
+                w_.ClassRecord(current_, l.table);
+                Queue(Node::WorldList, &static_cast<const ComposedLevelDataList*>(node.p)->levels);
+                break;
+            case Node::WorldList:
+                List(*static_cast<const SerialList<ComposedLevelDataList::WrapperPtr>*>(node.p), l.wrapperList,
+                     SaveGameGraph::kWrapperClass, Node::WorldArray);
+                break;
+            case Node::LevelList:
+                List(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), l.levelList, SaveGameGraph::kLevelDataClass,
+                     Node::LevelArray);
+                break;
+            case Node::ItemList:
+                List(*static_cast<const SaveGame::Inventory*>(node.p), l.itemList, SaveGameGraph::kInventoryItemClass, Node::ItemArray);
+                break;
+            case Node::WorldArray:
+                Array(*static_cast<const SerialList<ComposedLevelDataList::WrapperPtr>*>(node.p), SaveGameGraph::kWrapperClass,
+                      [this](const ComposedLevelDataList::WrapperPtr& w) { QueueShared(Node::Wrapper, w); });
+                break;
+            case Node::LevelArray:
+                Array(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), SaveGameGraph::kLevelDataClass,
+                      [this](const SaveGame::LevelPtr& level) { QueueShared(Node::Level, level); });
+                break;
+            case Node::ItemArray:
+                Array(*static_cast<const SaveGame::Inventory*>(node.p), SaveGameGraph::kInventoryItemClass,
+                      [this](const SaveGame::InventoryItem& item) { Queue(Node::Item, &item); });
+                break;
+            case Node::EmptyArray: ArrayHeader(emptyClass_[current_], 0); break;
+            case Node::Wrapper:
+                w_.ClassRecord(current_, l.wrapper);
+                Queue(Node::LevelList, &static_cast<const ComposedLevelDataList::Wrapper*>(node.p)->list);
+                break;
+            case Node::Level: {
+                const auto& level = *static_cast<const SaveGame::LevelData*>(node.p);
+                w_.ClassRecord(current_, l.level);
+                w_.RawPrimitive(Primitive::Boolean(level.unlocked), PrimitiveType::Boolean);
+                w_.RawPrimitive(Primitive::Boolean(level.finished), PrimitiveType::Boolean);
+                if (level.ranking) Queue(Node::Ranking, &*level.ranking);
+                else w_.Null();
+                w_.RawPrimitive(Primitive::Single(level.bestTime), PrimitiveType::Single);
+                break;
+            }
+            case Node::Ranking: {
+                const auto& flags = *static_cast<const std::vector<bool>*>(node.p);
+                rankingShape_.lengths = {static_cast<int32_t>(flags.size())};
+                w_.ArrayRecord(current_, rankingShape_);
+                for (bool b : flags) w_.U8(b ? 1 : 0);
+                break;
+            }
+            case Node::Item: {
+                const auto& item = *static_cast<const SaveGame::InventoryItem*>(node.p);
+                w_.ClassRecord(current_, l.item);
+                if (item.itemId) w_.String(w_.NextId(), *item.itemId);
+                else w_.Null();
+                w_.RawPrimitive(Primitive::Int32(item.amount), PrimitiveType::Int32);
+                break;
+            }
+        }
+    }
+
+    StreamWriter w_;
+    std::vector<Node> queue_;
+    int32_t current_ = 0;
+    uint64_t pendingNulls_ = 0;
+    std::unordered_map<const void*, int32_t> shared_;
+    std::unordered_map<std::string, int32_t> emptyArrays_;
+    std::unordered_map<int32_t, std::string_view> emptyClass_;
+    ArrayObject arrayShape_;
+    ArrayObject rankingShape_{ArrayShape::Single, TypeRef::OfPrimitive(PrimitiveType::Boolean), {0}, {}, {}};
+};
+
 // ---- graph → record ----
 
 struct Refused : std::runtime_error {
@@ -133,7 +324,7 @@ struct Refused : std::runtime_error {
 
 class Loader {
 public:
-    Loader(const Graph& graph, size_t budget) : graph_(graph), budget_(budget) {}
+    Loader(const Graph& graph, size_t budget) : graph_(graph), budget_(budget), levels_(graph.size()), wrappers_(graph.size()) {}
 
     void Spend(size_t n) {
         if (n > budget_) Refuse("the stream holds more objects than its size allows");
@@ -150,8 +341,41 @@ public:
 
     const ClassObject& Class(const Value& v, std::string_view className, const char* what) {
         const ClassObject* object = std::get_if<ClassObject>(&Target(v, what));
-        if (!object || object->layout->name != className) Refuse(std::string(what) + " is not a " + std::string(className));
+        if (!object) Refuse(std::string(what) + " is not a " + std::string(className));
+        // Names are checked once per layout and expected class.
+        std::pair<const ClassLayout*, const char*> key{object->layout.get(), className.data()};
+        for (const auto& known : checked_) {
+            if (known == key) return *object;
+        }
+        if (object->layout->name != className) Refuse(std::string(what) + " is not a " + std::string(className));
+        checked_[nextChecked_++ % checked_.size()] = key;
         return *object;
+    }
+
+    // Member positions by name, worked out once per class layout: records share a handful of layouts.
+    struct Slots {
+        const ClassLayout* layout = nullptr;
+        std::array<int, 4> at{};
+    };
+    template <size_t N>
+    static const std::array<int, 4>& Positions(Slots& slots, const ClassObject& object, const std::array<std::string_view, N>& names) {
+        if (slots.layout != object.layout.get()) {
+            for (size_t i = 0; i < N; ++i) {
+                int at = object.layout->MemberIndex(names[i]);
+                if (at < 0 || static_cast<size_t>(at) >= object.values.size()) {
+                    Refuse(object.layout->name + " has no member " + std::string(names[i]));
+                }
+                slots.at[i] = at;
+            }
+            slots.layout = object.layout.get();
+        }
+        return slots.at;
+    }
+
+    static Primitive Prim(const ClassObject& object, int at, std::string_view member, PrimitiveType type) {
+        const Primitive* p = std::get_if<Primitive>(&object.values[static_cast<size_t>(at)]);
+        if (!p || p->type != type) Refuse("member " + std::string(member) + " of " + object.layout->name + " has the wrong type");
+        return *p;
     }
 
     static const Value& Field(const ClassObject& object, std::string_view member) {
@@ -197,18 +421,26 @@ public:
         return SerialList<T>::Restore(std::move(out), capacity, version);
     }
 
+    // Where an object's converted form is remembered, so that an object met twice converts once.
+    template <class T>
+    T* Memo(std::vector<T>& memo, const Value& v) {
+        const Ref* ref = std::get_if<Ref>(&v);
+        int64_t at = ref ? graph_.Position(ref->id) : -1;
+        return at < 0 ? nullptr : &memo[static_cast<size_t>(at)];
+    }
+
     SaveGame::LevelPtr Level(const Value& v) {
-        if (std::holds_alternative<Ref>(v)) {
-            auto it = levels_.find(std::get<Ref>(v).id);
-            if (it != levels_.end()) return it->second;
-        }
+        SaveGame::LevelPtr* memo = Memo(levels_, v);
+        if (memo && *memo) return *memo;
         const ClassObject& object = Class(v, SaveGameGraph::kLevelDataClass, "a level");
         Spend(1);
+        static constexpr std::array<std::string_view, 4> kMembers{"unlocked", "finished", "ranking", "bestTime"};
+        const auto& at = Positions(levelSlots_, object, kMembers);
         auto level = std::make_shared<SaveGame::LevelData>();
-        level->unlocked = Prim(object, "unlocked", PrimitiveType::Boolean).AsBoolean();
-        level->finished = Prim(object, "finished", PrimitiveType::Boolean).AsBoolean();
-        level->bestTime = Prim(object, "bestTime", PrimitiveType::Single).AsSingle();
-        const Value& ranking = Field(object, "ranking");
+        level->unlocked = Prim(object, at[0], kMembers[0], PrimitiveType::Boolean).AsBoolean();
+        level->finished = Prim(object, at[1], kMembers[1], PrimitiveType::Boolean).AsBoolean();
+        level->bestTime = Prim(object, at[3], kMembers[3], PrimitiveType::Single).AsSingle();
+        const Value& ranking = object.values[static_cast<size_t>(at[2])];
         if (std::holds_alternative<Null>(ranking)) {
             level->ranking.reset();
         } else {
@@ -218,29 +450,27 @@ public:
                 Refuse("a ranking is not an array of booleans");
             }
             Spend(static_cast<size_t>(flags->lengths[0]));
-            std::vector<bool> stars;
-            stars.reserve(static_cast<size_t>(flags->lengths[0]));
+            std::vector<bool>& stars = *level->ranking;
+            stars.assign(static_cast<size_t>(flags->lengths[0]), false);
+            size_t i = 0;
             flags->VisitSlots(flags->lengths[0], [&](const Value& slot) {
                 const Primitive* p = std::get_if<Primitive>(&slot);
-                stars.push_back(p && p->AsBoolean());
+                stars[i++] = p && p->AsBoolean();
             });
-            level->ranking = std::move(stars);
         }
-        levels_.emplace(std::get<Ref>(v).id, level);
+        *memo = level;
         return level;
     }
 
     ComposedLevelDataList::WrapperPtr Wrapper(const Value& v) {
-        if (std::holds_alternative<Ref>(v)) {
-            auto it = wrappers_.find(std::get<Ref>(v).id);
-            if (it != wrappers_.end()) return it->second;
-        }
+        ComposedLevelDataList::WrapperPtr* memo = Memo(wrappers_, v);
+        if (memo && *memo) return *memo;
         const ClassObject& object = Class(v, SaveGameGraph::kWrapperClass, "a world");
         Spend(1);
         auto wrapper = std::make_shared<ComposedLevelDataList::Wrapper>();
         wrapper->list = List<SaveGame::LevelPtr>(Field(object, "list"), SaveGameGraph::kLevelDataClass, "a world's levels",
                                                  [this](const Value& slot) { return Level(slot); });
-        wrappers_.emplace(std::get<Ref>(v).id, wrapper);
+        *memo = wrapper;
         return wrapper;
     }
 
@@ -279,8 +509,11 @@ public:
 private:
     const Graph& graph_;
     size_t budget_;
-    std::unordered_map<int32_t, SaveGame::LevelPtr> levels_;
-    std::unordered_map<int32_t, ComposedLevelDataList::WrapperPtr> wrappers_;
+    Slots levelSlots_;
+    std::array<std::pair<const ClassLayout*, const char*>, 8> checked_{};
+    size_t nextChecked_ = 0;
+    std::vector<SaveGame::LevelPtr> levels_;  // by graph position
+    std::vector<ComposedLevelDataList::WrapperPtr> wrappers_;
 };
 
 }  // namespace
@@ -289,13 +522,19 @@ std::string SaveGameGraph::ListClassName(std::string_view elementClass) {
     return "System.Collections.Generic.List`1[[" + std::string(elementClass) + ", " + kLibrary + "]]";
 }
 
+void SaveGameGraph::Write(const SaveGame& save, std::string& out) {
+    out.clear();
+    RecordWriter(out).Run(save);
+}
+
 Graph SaveGameGraph::ToGraph(const SaveGame& save) {
     Graph graph;
-    auto root = MakeLayout(save.StoredClassName(), std::string(save.StoredLibrary()),
-                           {{"currency", TypeRef::OfPrimitive(PrimitiveType::Int32)},
-                            {"timePlayed", TypeRef::OfPrimitive(PrimitiveType::Single)},
-                            {"levels", TypeRef::OfClass(std::string(kTableClass), kLibrary)},
-                            {"inventory", TypeRef::OfSystemClass(ListClassName(kInventoryItemClass))}});
+    size_t count = 8 + (save.inventory ? 2 * save.inventory->size() : 0);
+    if (save.levels) {
+        for (const auto& world : save.levels->levels) count += 3 + (world ? 2 * world->list.size() : 0);
+    }
+    graph.Reserve(count);
+    LayoutPtr root = RecordWriter::RootLayout(save);
     // The root takes the first id so that it is written first.
     graph.rootId = graph.Add(ClassObject{root, {}});
     Builder builder(graph);

@@ -17,6 +17,9 @@ public:
     using Factory = std::unique_ptr<SaveGame> (*)(std::string_view className);
 
     static engine::nrbf::Graph ToGraph(const SaveGame& save);
+    // The stream of ToGraph's graph, byte for byte, written straight from the record (saves are frequent and
+    // the record large; building the graph first costs more than the writing).
+    static void Write(const SaveGame& save, std::string& out);
 
     // The record the graph holds. Fails with error set when the root or any member is not of the record's
     // layout, or when the graph would make more than `budget` objects and elements (shared references can

@@ -9,7 +9,6 @@
 #include "engine/core/Trace.h"
 #include "engine/storage/SafeFile.h"
 #include "engine/storage/nrbf/Reader.h"
-#include "engine/storage/nrbf/Writer.h"
 #include "framework/saving/SaveGameGraph.h"
 
 namespace OrvandiLib::Saving {
@@ -20,8 +19,7 @@ std::string SaveSystem::SaveFilePath() { return engine::Application::persistentD
 
 std::string SaveSystem::Serialize(const Saving::SaveGame& data) {
     std::string bytes;
-    // The record's own graph always holds every object it refers to.
-    engine::nrbf::Writer::Write(SaveGameGraph::ToGraph(data), bytes);
+    SaveGameGraph::Write(data, bytes);
     return bytes;
 }
 

@@ -43,30 +43,64 @@ const Value* ClassObject::Get(std::string_view member) const {
 
 int64_t ArrayObject::Length() const {
     int64_t total = 1;
-    for (int32_t length : lengths) total *= length;
+    for (size_t i = 0; i < lengths.size(); ++i) total *= lengths[i];
     return total;
 }
 
+Graph::Graph() : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()) {}
+Graph::~Graph() { entries_.clear(); }
+Graph::Graph(Graph&&) noexcept = default;
+
+Graph& Graph::operator=(Graph&& other) noexcept {
+    // Our objects go while our arena still stands.
+    entries_.clear();
+    entries_ = std::move(other.entries_);
+    arena_ = std::move(other.arena_);
+    dense_ = std::move(other.dense_);
+    sparse_ = std::move(other.sparse_);
+    rootId = other.rootId;
+    nextId_ = other.nextId_;
+    return *this;
+}
+
+int64_t Graph::Position(int32_t id) const {
+    if (id > 0 && static_cast<size_t>(id) < dense_.size()) return static_cast<int64_t>(dense_[static_cast<size_t>(id)]) - 1;
+    auto it = sparse_.find(id);
+    return it == sparse_.end() ? -1 : static_cast<int64_t>(it->second);
+}
+
 const Object* Graph::Find(int32_t id) const {
-    auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : &it->second;
+    int64_t at = Position(id);
+    return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].object;
 }
 
 Object* Graph::Find(int32_t id) {
-    auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : &it->second;
+    int64_t at = Position(id);
+    return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].object;
 }
 
-bool Graph::Insert(int32_t id, Object object) {
-    bool inserted = objects_.try_emplace(id, std::move(object)).second;
-    if (inserted && id >= nextId_ && id < std::numeric_limits<int32_t>::max()) nextId_ = id + 1;
-    return inserted;
+void Graph::Index(int32_t id, uint32_t position) {
+    // The dense table stays within a small multiple of the object count, whatever ids a stream uses.
+    if (id > 0 && static_cast<size_t>(id) < 2 * entries_.size() + 1024) {
+        if (dense_.size() <= static_cast<size_t>(id)) dense_.resize(static_cast<size_t>(id) + 1 + dense_.size() / 2, 0);
+        dense_[static_cast<size_t>(id)] = position + 1;
+    } else {
+        sparse_.emplace(id, position);
+    }
+    if (id >= nextId_ && id < std::numeric_limits<int32_t>::max()) nextId_ = id + 1;
 }
 
-int32_t Graph::Add(Object object) {
-    while (objects_.count(nextId_)) ++nextId_;
-    int32_t id = nextId_++;
-    objects_.emplace(id, std::move(object));
+bool Graph::Insert(int32_t id, Object&& object) {
+    if (Position(id) >= 0) return false;
+    Index(id, static_cast<uint32_t>(entries_.size()));
+    entries_.push_back(Entry{id, std::move(object)});
+    return true;
+}
+
+int32_t Graph::Add(Object&& object) {
+    while (Position(nextId_) >= 0) ++nextId_;
+    int32_t id = nextId_;
+    Insert(id, std::move(object));
     return id;
 }
 

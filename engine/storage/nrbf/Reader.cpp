@@ -17,6 +17,9 @@ struct Malformed : std::runtime_error {
 
 // Replaces invalid UTF-8 with U+FFFD so that every string read can later be written as text.
 std::string SanitizeUtf8(std::string_view in) {
+    bool ascii = true;
+    for (char c : in) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(in);
     std::string out;
     out.reserve(in.size());
     size_t i = 0;
@@ -196,10 +199,6 @@ private:
         return static_cast<BinaryType>(t);
     }
 
-    void Define(int32_t id, Object object) {
-        if (id == 0) Fail("object id 0");
-        if (!graph_.Insert(id, std::move(object))) Fail("object id " + std::to_string(id) + " defined twice");
-    }
 
     // A value record in a member or array slot.
     Value ReadValue(int depth, bool inArray) {
@@ -237,14 +236,28 @@ private:
         }
     }
 
-    void ReadMembers(ClassObject& object, int depth) {
-        const ClassLayout& layout = *object.layout;
-        object.values.reserve(layout.members.size());
+    // Objects are placed in the graph first and filled after; a nested object may move them, so they are
+    // found again by position after every value that may nest.
+    ClassObject& ClassAt(size_t at) { return std::get<ClassObject>(graph_.At(at)); }
+    ArrayObject& ArrayAt(size_t at) { return std::get<ArrayObject>(graph_.At(at)); }
+
+    template <class T>
+    size_t Place(int32_t id, T&& object) {
+        if (id == 0) Fail("object id 0");
+        int64_t at = graph_.Emplace(id, std::forward<T>(object));
+        if (at < 0) Fail("object id " + std::to_string(id) + " defined twice");
+        return static_cast<size_t>(at);
+    }
+
+    void ReadMembers(size_t at, int depth) {
+        const ClassLayout& layout = *ClassAt(at).layout;
+        ClassAt(at).values.reserve(layout.members.size());
         for (const Member& member : layout.members) {
             if (layout.typed && member.type.kind == BinaryType::Primitive) {
-                object.values.emplace_back(ReadPrimitive(member.type.primitive));
+                ClassAt(at).values.emplace_back(ReadPrimitive(member.type.primitive));
             } else {
-                object.values.push_back(ReadValue(depth, false));
+                Value v = ReadValue(depth, false);
+                ClassAt(at).values.push_back(v);
             }
         }
     }
@@ -265,14 +278,16 @@ private:
         return layout;
     }
 
-    void ReadElements(ArrayObject& array, int depth) {
-        int64_t length = array.Length();
-        if (array.element.kind == BinaryType::Primitive) {
-            PrimitiveType type = array.element.primitive;
+    void ReadElements(size_t at, int depth) {
+        int64_t length = ArrayAt(at).Length();
+        TypeRef element = ArrayAt(at).element;
+        if (element.kind == BinaryType::Primitive) {
+            PrimitiveType type = element.primitive;
             int width = type == PrimitiveType::Char ? 1 : PrimitiveWidth(type);
             if (static_cast<uint64_t>(length) * static_cast<uint64_t>(width) > Left()) Fail("array is longer than the stream");
-            array.items.reserve(static_cast<size_t>(length));
-            for (int64_t i = 0; i < length; ++i) array.items.emplace_back(ReadPrimitive(type));
+            Values& items = ArrayAt(at).items;
+            items.reserve(static_cast<size_t>(length));
+            for (int64_t i = 0; i < length; ++i) items.emplace_back(ReadPrimitive(type));
             return;
         }
         int64_t filled = 0;
@@ -284,8 +299,12 @@ private:
             } else {
                 ++filled;
             }
-            array.items.push_back(v);
+            ArrayAt(at).items.push_back(v);
         }
+    }
+
+    ArrayObject NewArray() const {
+        return ArrayObject{ArrayShape::Single, TypeRef{}, {0}, {}, Values(graph_.resource())};
     }
 
     int32_t ReadObject(RecordType kind, int depth) {
@@ -296,9 +315,7 @@ private:
                 int32_t metadataId = I32();
                 auto it = layouts_.find(metadataId);
                 if (it == layouts_.end()) Fail("class record refers to an unknown class description");
-                ClassObject object{it->second, {}};
-                ReadMembers(object, depth);
-                Define(id, std::move(object));
+                ReadMembers(Place(id, ClassObject{it->second, Values(graph_.resource())}), depth);
                 return id;
             }
             case RecordType::SystemClassWithMembers:
@@ -308,39 +325,39 @@ private:
                 int32_t id = I32();
                 bool typed = kind == RecordType::SystemClassWithMembersAndTypes || kind == RecordType::ClassWithMembersAndTypes;
                 bool system = kind == RecordType::SystemClassWithMembers || kind == RecordType::SystemClassWithMembersAndTypes;
-                ClassObject object{ReadLayout(typed, system), {}};
-                if (!layouts_.try_emplace(id, object.layout).second) Fail("object id " + std::to_string(id) + " defined twice");
-                ReadMembers(object, depth);
-                Define(id, std::move(object));
+                LayoutPtr layout = ReadLayout(typed, system);
+                if (!layouts_.try_emplace(id, layout).second) Fail("object id " + std::to_string(id) + " defined twice");
+                ReadMembers(Place(id, ClassObject{std::move(layout), Values(graph_.resource())}), depth);
                 return id;
             }
             case RecordType::BinaryObjectString: {
                 int32_t id = I32();
-                Define(id, StringObject{String()});
+                Place(id, StringObject{String()});
                 return id;
             }
             case RecordType::ArraySinglePrimitive: {
                 int32_t id = I32();
-                ArrayObject array;
-                array.lengths = {Count("array length")};
-                array.element = TypeRef::OfPrimitive(PrimitiveKind());
-                ReadElements(array, depth);
-                Define(id, std::move(array));
+                int32_t length = Count("array length");
+                PrimitiveType type = PrimitiveKind();
+                size_t at = Place(id, NewArray());
+                ArrayAt(at).lengths = {length};
+                ArrayAt(at).element = TypeRef::OfPrimitive(type);
+                ReadElements(at, depth);
                 return id;
             }
             case RecordType::ArraySingleObject:
             case RecordType::ArraySingleString: {
                 int32_t id = I32();
-                ArrayObject array;
-                array.lengths = {Count("array length")};
-                array.element = kind == RecordType::ArraySingleObject ? TypeRef::OfObject() : TypeRef::OfString();
-                ReadElements(array, depth);
-                Define(id, std::move(array));
+                int32_t length = Count("array length");
+                size_t at = Place(id, NewArray());
+                ArrayAt(at).lengths = {length};
+                ArrayAt(at).element = kind == RecordType::ArraySingleObject ? TypeRef::OfObject() : TypeRef::OfString();
+                ReadElements(at, depth);
                 return id;
             }
             case RecordType::BinaryArray: {
                 int32_t id = I32();
-                ArrayObject array;
+                ArrayObject array = NewArray();
                 uint8_t shape = U8();
                 if (shape > static_cast<uint8_t>(ArrayShape::RectangularOffset)) Fail("unknown array shape");
                 array.shape = static_cast<ArrayShape>(shape);
@@ -349,10 +366,11 @@ private:
                 bool single = array.shape == ArrayShape::Single || array.shape == ArrayShape::SingleOffset ||
                               array.shape == ArrayShape::Jagged || array.shape == ArrayShape::JaggedOffset;
                 if (single && rank != 1) Fail("bad array rank");
-                array.lengths.assign(static_cast<size_t>(rank), 0);
+                array.lengths = {};
                 int64_t total = 1;
-                for (int32_t& length : array.lengths) {
-                    length = Count("array length");
+                for (int32_t i = 0; i < rank; ++i) {
+                    int32_t length = Count("array length");
+                    array.lengths.push_back(length);
                     total *= length;
                     if (total > std::numeric_limits<int32_t>::max()) Fail("array is too large");
                 }
@@ -362,8 +380,7 @@ private:
                 }
                 BinaryType elementKind = ReadBinaryType();
                 array.element = ReadTypeInfo(elementKind);
-                ReadElements(array, depth);
-                Define(id, std::move(array));
+                ReadElements(Place(id, std::move(array)), depth);
                 return id;
             }
             default: Fail("not an object record");
@@ -378,10 +395,10 @@ private:
 
     void Validate() const {
         if (!graph_.Find(graph_.rootId)) Fail("the root object is missing");
-        for (const auto& [id, object] : graph_.objects()) {
-            if (const ClassObject* c = std::get_if<ClassObject>(&object)) {
+        for (const Graph::Entry& entry : graph_.entries()) {
+            if (const ClassObject* c = std::get_if<ClassObject>(&entry.object)) {
                 for (const Value& v : c->values) Check(v);
-            } else if (const ArrayObject* a = std::get_if<ArrayObject>(&object)) {
+            } else if (const ArrayObject* a = std::get_if<ArrayObject>(&entry.object)) {
                 for (const Value& v : a->items) Check(v);
             }
         }
@@ -401,6 +418,8 @@ Reader::Result Reader::Read(std::string_view bytes, Graph& graph) {
     Result result;
     graph = Graph{};
     try {
+        // Most records take 10 to 30 bytes; reserving up front saves regrowing a large table.
+        graph.Reserve(bytes.size() / 16 + 8);
         Parser parser(bytes, graph);
         result.consumed = parser.Run();
         result.ok = true;

@@ -87,7 +87,8 @@ TEST(NrbfReader, ReadsEveryEncodingOfOneGraphAlike) {
 TEST(NrbfReader, StopsAtTheEndRecordAndIgnoresWhatFollows) {
     std::string stream = RuntimeStyle();
     Graph graph;
-    Reader::Result r = Reader::Read(stream + std::string("\x05\xff\xff garbage of an older save", 30), graph);
+    const std::string tail("\x05\xff\xff\x00 the end of an older, longer save", 37);
+    Reader::Result r = Reader::Read(stream + tail, graph);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.consumed, stream.size());
     EXPECT_EQ(GraphText::Of(graph), kShelf);

@@ -1,0 +1,73 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "engine/storage/nrbf/Graph.h"
+
+namespace engine::nrbf {
+
+// The records of a stream, one call each, with the bookkeeping every writer shares: ids from one counter
+// (objects, strings and libraries alike), library records written just before the first record that needs
+// them, and class descriptions written in full for the first object of a class and referred to after.
+// The order in which objects are written is the caller's (see Writer).
+class StreamWriter {
+public:
+    explicit StreamWriter(std::string& out) : out_(out) { out_.clear(); }
+
+    void Header();  // root id 1
+    void End();     // also trims the output to what was written
+    int32_t NextId() { return nextId_++; }
+
+    // The start of a class object's record; its member values follow.
+    void ClassRecord(int32_t id, const LayoutPtr& layout);
+    // The start of an array's record; its slots follow.
+    void ArrayRecord(int32_t id, const ArrayObject& shape);
+
+    // Values: a member of primitive type inside a typed class, or a primitive array slot.
+    void RawPrimitive(const Primitive& p, PrimitiveType type);
+    // Values as records: untyped members, object array slots.
+    void TypedPrimitive(const Primitive& p);
+    void Null();
+    void Nulls(uint64_t count);  // a run of null slots, in the shortest encoding
+    void Reference(int32_t id);
+    void String(int32_t id, const std::string& value);
+
+    void U8(uint8_t v) { *Room(1) = static_cast<char>(v); }
+    void I32(int32_t v) { Bits(static_cast<uint32_t>(v), 4); }
+    void Bits(uint64_t v, int width) {
+        char* p = Room(static_cast<size_t>(width));
+        for (int i = 0; i < width; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    void Reserve(size_t bytes) {
+        if (out_.size() < bytes) out_.resize(bytes);
+    }
+
+private:
+    struct Described {
+        int32_t id = 0;
+        LayoutPtr layout;
+    };
+
+    void Tag(RecordType t) { U8(static_cast<uint8_t>(t)); }
+    // The output grows in large steps and is written through a pointer; End trims it.
+    char* Room(size_t n) {
+        if (used_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+        char* p = out_.data() + used_;
+        used_ += n;
+        return p;
+    }
+    void LengthPrefixed(const std::string& s);
+    int32_t LibraryId(const std::string& name);
+    void TypeInfo(const TypeRef& type);
+
+    std::string& out_;
+    size_t used_ = 0;
+    int32_t nextId_ = 1;
+    std::unordered_map<std::string, int32_t> libraries_;
+    std::unordered_map<std::string, Described> described_;
+    std::unordered_map<const ClassLayout*, int32_t> byLayout_;
+};
+
+}  // namespace engine::nrbf
