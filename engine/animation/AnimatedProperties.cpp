@@ -21,6 +21,11 @@ int ElementOf(const std::string& suffix, bool colour) {
     return -1;
 }
 
+const char* ElementNames(int width, bool colour) {
+    if (colour) return "r, g, b and a";
+    return width == 2 ? "x and y" : width == 3 ? "x, y and z" : "x, y, z and w";
+}
+
 template <class V>
 void SetElement(V& v, int element, float value) {
     switch (element) {
@@ -139,7 +144,7 @@ std::string AnimatedProperties::Resolve(GameObject& object, const std::string& p
         if (whole) return "\"" + property + "\" takes single numbers as keys";
         element = ElementOf(suffix, colour);
         if (element < 0 || element >= width) {
-            return std::string("the elements of the field are ") + (colour ? "r, g, b and a" : (width == 2 ? "x and y" : width == 3 ? "x, y and z" : "x, y, z and w"));
+            return std::string("the elements of the field are ") + ElementNames(width, colour);
         }
     } else if (!whole || element >= width) {
         return "name an element of the field or give keys of up to " + std::to_string(width) + " numbers";
@@ -233,7 +238,7 @@ void AnimatedProperties::Apply(const std::vector<float>& values, const std::vect
         // A run of channels on the same transform value.
         auto* transform = static_cast<Transform*>(c.component.get());
         const Target target = c.target;
-        Vector3 v = !transform                          ? Vector3{}
+        Vector3 v = !transform                        ? Vector3{}
                     : target == Target::LocalPosition ? transform->localPosition()
                     : target == Target::LocalScale    ? transform->localScale()
                                                       : transform->localEulerAngles();

@@ -31,8 +31,19 @@ public:
                const std::shared_ptr<LifeToken>& owner);
 
 private:
-    enum class Target : uint8_t { LocalPosition, LocalScale, LocalEuler, Active, Float, Int, Bool, Vector2, Vector3,
-                                  Vector4, Colour };
+    enum class Target : uint8_t {
+        LocalPosition,
+        LocalScale,
+        LocalEuler,
+        Active,
+        Float,
+        Int,
+        Bool,
+        Vector2,
+        Vector3,
+        Vector4,
+        Colour
+    };
     struct Channel {
         Target target = Target::Float;
         int element = -1;

@@ -164,7 +164,9 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
     }
     auto clip = std::make_shared<AnimationClip>();
     clip->SetName(name);
-    auto fail = [&](const std::string& what, const std::string& why) { errors.push_back(name + ": " + what + ": " + why); };
+    auto fail = [&](const std::string& what, const std::string& why) {
+        errors.push_back(name + ": " + what + ": " + why);
+    };
 
     if (json.contains("loop")) {
         if (json["loop"].is_boolean()) {

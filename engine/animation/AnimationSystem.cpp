@@ -28,8 +28,8 @@ void AnimationSystem::Remove(Animator* animator) {
 }
 
 size_t AnimationSystem::animatorCount() const {
-    return static_cast<size_t>(std::count_if(animators_.begin(), animators_.end(),
-                                             [](const Ref<Animator>& a) { return a.get() != nullptr; }));
+    return static_cast<size_t>(
+        std::count_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& a) { return a.get() != nullptr; }));
 }
 
 void AnimationSystem::Render() {

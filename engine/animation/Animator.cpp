@@ -15,7 +15,9 @@ constexpr double kMaxPassesPerStep = 64.0;
 }  // namespace
 
 void Animator::Reflect(TypeBuilder<Animator>& t) {
-    t.Field("controller", &Animator::controller_).Field("updateMode", &Animator::updateMode).Field("speed", &Animator::speed);
+    t.Field("controller", &Animator::controller_)
+        .Field("updateMode", &Animator::updateMode)
+        .Field("speed", &Animator::speed);
 }
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
@@ -36,6 +38,8 @@ void Animator::Build() {
     ++build_;
     builtFor_ = controller_;
     layers_.clear();
+    // A behaviour may be the one changing the controller: its instance must outlive its own call.
+    retiredBehaviours_.push_back(std::move(behaviours_));
     behaviours_.clear();
     triggers_.clear();
     properties_.Clear();
@@ -154,8 +158,8 @@ bool Animator::GetTrigger(const std::string& name) const {
 
 void Animator::Play(const std::string& stateName, int layer, float normalizedTime) {
     if (!EnsureBuilt()) {
-        AnimationSystem::ReportOnce(LogLevel::Warning,
-                                    "Animator on \"" + Label() + "\" has no controller; cannot play \"" + stateName + "\"");
+        AnimationSystem::ReportOnce(
+            LogLevel::Warning, "Animator on \"" + Label() + "\" has no controller; cannot play \"" + stateName + "\"");
         return;
     }
     if (layer < 0 || layer >= layerCount()) {
@@ -232,6 +236,7 @@ bool Animator::Intact(const Guard& g) const {
 }
 
 void Animator::Advance(float deltaTime) {
+    retiredBehaviours_.clear();
     if (!EnsureBuilt()) return;
     // Callbacks may drop the controller or destroy this animator; keep what is being walked alive.
     std::shared_ptr<AnimatorController> keep = controller_;
@@ -398,13 +403,12 @@ bool Animator::FireEvents(int layer, const AnimatorController::State& s, double 
     if (to == from && !inclusive) return true;
     Guard g = MakeGuard(layer);
     const double length = clip->length;
-    const std::string label = Label();
     auto fire = [&](const AnimationClip::Event& e) {
         if (!SendMessage(gameObject(), e.function, e.argument)) {
             const std::string clipName = clip->assetPath().empty() ? clip->name() : clip->assetPath();
-            AnimationSystem::ReportOnce(LogLevel::Error, "Animation event \"" + e.function + "\" of clip \"" + clipName +
-                                                             "\" on \"" + label + "\": no component has a method \"" +
-                                                             e.function + "\"");
+            AnimationSystem::ReportOnce(LogLevel::Error, "Animation event \"" + e.function + "\" of clip \"" +
+                                                             clipName + "\" on \"" + Label() +
+                                                             "\": no component has a method \"" + e.function + "\"");
         }
         return Intact(g);
     };

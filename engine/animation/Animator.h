@@ -114,7 +114,9 @@ private:
     uint32_t build_ = 0;
     std::vector<LayerState> layers_;
     // [layer][state], this animator's own instances
-    std::vector<std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>>> behaviours_;
+    using BehaviourTable = std::vector<std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>>>;
+    BehaviourTable behaviours_;
+    std::vector<BehaviourTable> retiredBehaviours_;  // replaced during a callback; freed on the next evaluation
     std::vector<uint8_t> triggers_;
     bool resetOnEnable_ = false;
 

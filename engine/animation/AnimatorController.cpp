@@ -39,7 +39,9 @@ class Reader {
 public:
     Reader(std::string name, std::vector<std::string>& errors) : name_(std::move(name)), errors_(errors) {}
 
-    void Fail(const std::string& where, const std::string& why) { errors_.push_back(name_ + ": " + where + ": " + why); }
+    void Fail(const std::string& where, const std::string& why) {
+        errors_.push_back(name_ + ": " + where + ": " + why);
+    }
 
     int Trigger(AnimatorController& c, const std::string& trigger) {
         int found = c.FindTrigger(trigger);
@@ -176,7 +178,7 @@ public:
     void ReadLayer(AnimatorController& c, const json& j, size_t index, bool single) {
         AnimatorController::Layer layer;
         layer.name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>()
-                                                                  : "Layer " + std::to_string(index);
+                                                                 : "Layer " + std::to_string(index);
         std::string where = single ? "" : "layer " + Quoted(layer.name) + ": ";
         if (!j.contains("states") || !j["states"].is_array()) {
             Fail(single ? "controller" : "layer " + Quoted(layer.name), "expected a list of \"states\"");

@@ -73,7 +73,8 @@ TEST(AnimationClipJson, ReadsLengthsLoopsAndArgumentsAndSkipsBadEntries) {
         nlohmann::json::parse(R"({"length": 0.5, "events": [{"time": 0.8, "function": "Late"}]})"), "short", errors);
     EXPECT_FLOAT_EQ(shortClip->events[0].time, 0.5f);
     EXPECT_EQ(errors.size(), 1u);
-    EXPECT_FLOAT_EQ(AnimationClip::FromJson(nlohmann::json::object(), "empty", errors)->length, AnimationClip::kMinLength);
+    auto empty = AnimationClip::FromJson(nlohmann::json::object(), "empty", errors);
+    EXPECT_FLOAT_EQ(empty->length, AnimationClip::kMinLength);
 }
 
 class AnimatorControllerJson : public AnimationTest {};
@@ -84,13 +85,17 @@ TEST_F(AnimatorControllerJson, BadEntriesAreReportedAndTheRestIsKept) {
         const char* error;
     };
     const Case cases[] = {
-        {R"("transitions": [{"from": "A", "to": "B"}])", "test: transition 0: a transition needs a \"trigger\" or an exit time"},
+        {R"("transitions": [{"from": "A", "to": "B"}])",
+         "test: transition 0: a transition needs a \"trigger\" or an exit time"},
         {R"("transitions": [{"from": "A", "to": "Nope", "trigger": "T"}])", "test: transition 0: no state \"Nope\""},
         {R"("transitions": [{"to": "B", "trigger": "T"}])", "test: transition 0: the transition has no \"from\" state"},
-        {R"("transitions": [{"from": "A", "to": "B", "exitTime": -1}])", "test: transition 0: \"exitTime\" must be a number of at least 0"},
+        {R"("transitions": [{"from": "A", "to": "B", "exitTime": -1}])",
+         "test: transition 0: \"exitTime\" must be a number of at least 0"},
         {R"("defaultState": "C")", "test: \"defaultState\": no such state; the first state plays first"},
-        {R"("parameters": [{"name": "Speed", "type": "Float"}])", "test: parameter \"Speed\": only triggers are supported"},
-        {R"("states": [{"name": "A"}, {"name": "B"}, {"name": "A"}])", "test: state \"A\": a state of this name already exists"},
+        {R"("parameters": [{"name": "Speed", "type": "Float"}])",
+         "test: parameter \"Speed\": only triggers are supported"},
+        {R"("states": [{"name": "A"}, {"name": "B"}, {"name": "A"}])",
+         "test: state \"A\": a state of this name already exists"},
         {R"("states": [{"name": "A"}, {"name": "B", "behaviours": [{"type": "Nobody"}]}])",
          "test: state \"B\": unknown state behaviour type \"Nobody\""},
         {R"("states": [{"name": "A"}, {"name": "B", "behaviours": [{"type": "Recorder", "tag": 3}]}])",
@@ -144,7 +149,8 @@ TEST_F(AnimationFiles, ControllersAndClipsLoadFromContentAndAnAnimatorReadsThemA
         "events": [{"time": 0.5, "function": "Ping"}]})");
     Write("anim/popup.controller.json", R"({"layers": [{"name": "Base", "defaultState": "Open",
         "states": [{"name": "Closed"}, {"name": "Open", "clip": "anim/open.anim.json"}],
-        "transitions": [{"from": "Open", "to": "Closed", "exitTime": 1}, {"from": "Closed", "to": "Nope", "exitTime": 1}]}]})");
+        "transitions": [{"from": "Open", "to": "Closed", "exitTime": 1},
+                        {"from": "Closed", "to": "Nope", "exitTime": 1}]}]})");
     Write("anim/broken.controller.json", R"({"layers": )");
 
     LogCapture log;
@@ -157,7 +163,8 @@ TEST_F(AnimationFiles, ControllersAndClipsLoadFromContentAndAnAnimatorReadsThemA
     Animator* a = go->AddComponent<Animator>();
     LoadContext ctx;
     ReadFields(*a->type(), static_cast<Object*>(a),
-               nlohmann::json::parse(R"({"controller": "anim/popup.controller.json", "updateMode": "UnscaledTime", "speed": 2})"),
+               nlohmann::json::parse(
+                   R"({"controller": "anim/popup.controller.json", "updateMode": "UnscaledTime", "speed": 2})"),
                ctx);
     ASSERT_TRUE(ctx.ok()) << ctx.errors.front();
     ASSERT_NE(a->controller(), nullptr);

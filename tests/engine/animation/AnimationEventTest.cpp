@@ -25,7 +25,8 @@ TEST_F(AnimationEventTest, LoopingEventsFireOncePerPassEvenWhenAStepSpansSeveral
 
 TEST_F(AnimationEventTest, EventsOfAClipThatHoldsFireOnceUntilItIsPlayedAgain) {
     auto controller = Controller(R"({"states": [
-        {"name": "Out", "clip": {"length": 1, "events": [{"time": 1, "function": "Ping"}, {"time": 0, "function": "Say", "string": "begin"}]}},
+        {"name": "Out", "clip": {"length": 1, "events": [{"time": 1, "function": "Ping"},
+                                                         {"time": 0, "function": "Say", "string": "begin"}]}},
         {"name": "Other"}]})");
     Animator* a = Animated("Cover", controller);
     Frames(12, 0.25f);

@@ -80,6 +80,20 @@ public:
     void OnStateExit(Animator& animator, const AnimatorStateInfo&, int) override { Destroy(animator.gameObject()); }
 };
 
+// Hands the animator another controller from inside its own enter call.
+class SwapOnEnter : public StateMachineBehaviour {
+public:
+    static std::shared_ptr<AnimatorController>& Next() {
+        static std::shared_ptr<AnimatorController> next;
+        return next;
+    }
+    std::string name = "swap";
+    void OnStateEnter(Animator& animator, const AnimatorStateInfo&, int) override {
+        animator.SetController(Next());
+        Recorder::Log().push_back("swapped by " + name);  // still alive after the swap
+    }
+};
+
 class AnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -89,10 +103,12 @@ protected:
         RegisterType<Probe>();
         RegisterStateMachineBehaviour<Recorder>();
         RegisterStateMachineBehaviour<DestroyOnExit>();
+        RegisterStateMachineBehaviour<SwapOnEnter>();
         Recorder::Log().clear();
         Time::SetTimeScale(1.0f);
     }
     void TearDown() override {
+        SwapOnEnter::Next().reset();
         Runtime::Get().Reset();
         Time::SetTimeScale(1.0f);
     }

@@ -52,8 +52,10 @@ TEST_F(AnimatorTest, StatesPlayLoopAndHoldAtTheirSpeed) {
 TEST_F(AnimatorTest, TriggersTakeTransitionsAndAreConsumedByThem) {
     auto controller = Controller(R"({"parameters": ["Bump", {"name": "Unused", "type": "Trigger"}],
         "defaultState": "Idle",
-        "states": [{"name": "Bump", "clip": {"length": 0.5, "curves": [{"property": "Probe.amount", "keys": [[0, 5], [0.5, 5]]}]}},
-                   {"name": "Idle", "clip": {"length": 1, "loop": true, "curves": [{"property": "Probe.amount", "keys": [[0, 0]]}]}}],
+        "states": [{"name": "Bump", "clip": {"length": 0.5,
+                                             "curves": [{"property": "Probe.amount", "keys": [[0, 5], [0.5, 5]]}]}},
+                   {"name": "Idle", "clip": {"length": 1, "loop": true,
+                                             "curves": [{"property": "Probe.amount", "keys": [[0, 0]]}]}}],
         "transitions": [{"from": "*", "to": "Bump", "trigger": "Bump"},
                         {"from": "Bump", "to": "Idle", "hasExitTime": true, "exitTime": 1}]})");
     Animator* a = Animated("Bumper", controller);
@@ -209,7 +211,8 @@ TEST_F(AnimatorTest, EachAnimatorHasItsOwnStateBehaviours) {
 
 TEST_F(AnimatorTest, ABehaviourMayDestroyTheObjectOnExit) {
     auto controller = Controller(R"({"states": [
-        {"name": "Burst", "clip": {"length": 0.25}, "behaviours": [{"type": "DestroyOnExit"}, {"type": "Recorder", "tag": "x"}]},
+        {"name": "Burst", "clip": {"length": 0.25},
+         "behaviours": [{"type": "DestroyOnExit"}, {"type": "Recorder", "tag": "x"}]},
         {"name": "Done"}],
       "transitions": [{"from": "Burst", "to": "Done", "exitTime": 1}]})");
     Animated("Effect", controller);
@@ -220,6 +223,18 @@ TEST_F(AnimatorTest, ABehaviourMayDestroyTheObjectOnExit) {
     EXPECT_EQ(Recorder::Log().back(), "exit x Burst");  // the other behaviour still heard of the exit
     Frames(2, 0.125f);
     EXPECT_EQ(AnimationSystem::Get().animatorCount(), 0u);
+}
+
+TEST_F(AnimatorTest, ABehaviourMayHandTheAnimatorAnotherController) {
+    SwapOnEnter::Next() = Controller(R"({"states": [{"name": "Calm", "clip": )" + Clip(kRampClip, true) + "}]}");
+    auto wild = Controller(R"({"states": [{"name": "Wild", "behaviours": [{"type": "SwapOnEnter"}]}]})");
+    Animator* a = Animated("Swapper", wild);
+    Frames(1, 0.125f);
+    EXPECT_EQ(Recorder::Log(), std::vector<std::string>{"swapped by swap"});
+    EXPECT_EQ(a->controller(), SwapOnEnter::Next());
+    Frames(2, 0.125f);
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Calm"));
+    EXPECT_FLOAT_EQ(ProbeOf(a)->amount, 2.5f);
 }
 
 TEST_F(AnimatorTest, UnscaledAnimatorsMoveWhileTheGameIsPaused) {
