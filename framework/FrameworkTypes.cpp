@@ -1,0 +1,45 @@
+#include "framework/FrameworkTypes.h"
+
+#include "engine/audio/AudioTypes.h"
+#include "engine/reflect/Reflect.h"
+#include "framework/analytics/AnalyticsManager.h"
+#include "framework/audio/OSTManager.h"
+#include "framework/audio/OSTMusicChanger.h"
+#include "framework/audio/SFXVolumeController.h"
+#include "framework/audio/SoundManager.h"
+#include "framework/levels/WorldCollection.h"
+#include "framework/levels/WorldSO.h"
+#include "framework/logs/Pop.h"
+#include "framework/logs/PopLog.h"
+#include "framework/saving/SaveGameManager.h"
+#include "framework/settings/CustomSettingsObject.h"
+#include "framework/settings/CustomSettingsTemplate.h"
+#include "framework/utils/AnimationEventForwarder.h"
+#include "framework/utils/DisableInProduction.h"
+#include "framework/utils/FramerateLabel.h"
+
+namespace OrvandiLib {
+
+void RegisterFrameworkTypes() {
+    // The audio services sit on audio sources and name clips by path.
+    engine::RegisterAudioTypes();
+
+    engine::RegisterType<Settings::CustomSettingsObject>();
+    engine::RegisterType<Settings::CustomSettingsTemplate>();
+    engine::RegisterType<Levels::WorldSO>();
+    engine::RegisterType<Levels::WorldCollection>();
+    engine::RegisterType<Audio::SoundManager>();
+    engine::RegisterType<Audio::SoundManager::ClipData>();
+    engine::RegisterType<Audio::SFXVolumeController>();
+    engine::RegisterType<Audio::OSTManager>();
+    engine::RegisterType<Audio::OSTMusicChanger>();
+    engine::RegisterType<Analytics::AnalyticsManager>();
+    engine::RegisterType<Logs::PopLog>();
+    engine::RegisterType<Logs::Pop>();
+    engine::RegisterType<Saving::SaveGameManager>();
+    engine::RegisterType<Utils::DisableInProduction>();
+    engine::RegisterType<Utils::FramerateLabel>();
+    engine::RegisterType<Utils::AnimationEventForwarder>();
+}
+
+}  // namespace OrvandiLib

@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/math/Color.h"
+#include "engine/reflect/ReflectFwd.h"
+
+namespace OrvandiLib::Levels {
+
+// One world of the catalog: its look in the menus and its level scenes in play order (index = level number).
+class WorldSO final : public engine::Asset {
+public:
+    static void Reflect(engine::TypeBuilder<WorldSO>& t);
+
+    std::string worldName;
+    // Pictures for the level select; any asset until the engine has a sprite type of its own.
+    std::shared_ptr<engine::Asset> worldCover;
+    std::shared_ptr<engine::Asset> worldBackground;
+    engine::Color textColor;
+    // Scene names (or paths) that scene loading accepts.
+    std::vector<std::string> levels;
+
+    // "World 2/Level 5" for the scene "…/World 2/Level 5.scene.json": the last folder and the file name.
+    std::string GetLevelName(int level) const;
+};
+
+}  // namespace OrvandiLib::Levels

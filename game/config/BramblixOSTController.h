@@ -1,0 +1,34 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
+#include "engine/reflect/ReflectFwd.h"
+#include "engine/routine/Routine.h"
+
+// Decides what music plays: a random menu song in the menus, drawn anew after it has played loopAmount
+// times (on real time, so a pause does not hold it), and a random gameplay song once a level starts, kept
+// for as long as the player stays in levels. The songs are the settings asset's lists.
+class BramblixOSTController final : public engine::Behaviour {
+public:
+    static inline engine::Ref<BramblixOSTController> Instance;
+
+    static void Reflect(engine::TypeBuilder<BramblixOSTController>& t);
+
+    int loopAmount = 3;
+
+    void Awake() override;
+    void Start() override;
+
+    void StartMainMenuMusic();
+    void StartGameMusic();
+    // Waits amount lengths of clip in real time, then calls after (if any).
+    engine::Routine WaitForAllLoops(std::shared_ptr<engine::AudioClip> clip, int amount, std::function<void()> after);
+
+private:
+    void PlayNextMenuSong();
+
+    bool onMainMenu = false;
+};
