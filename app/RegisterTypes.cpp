@@ -1,5 +1,6 @@
 #include "app/RegisterTypes.h"
 
+#include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/runtime/CoreTypes.h"
 #include "game/GameTypes.h"
@@ -9,6 +10,7 @@ namespace bramblix {
 void RegisterAllTypes() {
     engine::RegisterCoreTypes();
     engine::RegisterAudioTypes();
+    engine::RegisterAnimationTypes();
     RegisterGameTypes();
 }
 
