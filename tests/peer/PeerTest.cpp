@@ -129,7 +129,11 @@ const Scenario kScenarios[] = {
 class PeerTest : public testing::TestWithParam<Scenario> {
 protected:
     void SetUp() override {
-        dir_ = fs::path(BRAMBLIX_BINARY_DIR) / "peer-work" / GetParam().name;
+        // One folder per test and scenario: CTest runs the three kinds of test in parallel.
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string test = info->name();
+        test = test.substr(0, test.find('/'));
+        dir_ = fs::path(BRAMBLIX_BINARY_DIR) / "peer-work" / (test + "-" + GetParam().name);
         fs::create_directories(dir_);
     }
 
