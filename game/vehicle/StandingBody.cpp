@@ -1,0 +1,28 @@
+#include "game/vehicle/StandingBody.h"
+
+#include "engine/core/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/reflect/Reflect.h"
+
+void StandingBody::Start() {
+    body_ = GetComponent<engine::Rigidbody2D>();
+    if (!body_) engine::Log::Error("StandingBody on " + gameObject()->path() + ": no Rigidbody2D on the object");
+    engine::Vector3 p = transform()->localPosition();
+    originalLocalPosition_ = {p.x, p.y};
+}
+
+void StandingBody::FixedUpdate() {
+    if (!body_) return;
+    engine::Vector3 p = transform()->localPosition();
+    engine::Vector2 d = originalLocalPosition_ - engine::Vector2{p.x, p.y};
+    body_->AddForce(d * backForce);
+    if (d.magnitude() > maxDistance) {
+        engine::Vector2 step = d.normalized() * maxDistance;
+        transform()->SetLocalPosition({p.x + step.x, p.y + step.y, p.z});
+    }
+}
+
+void StandingBody::Reflect(engine::TypeBuilder<StandingBody>& t) {
+    t.Field("backForce", &StandingBody::backForce).Field("maxDistance", &StandingBody::maxDistance);
+}
