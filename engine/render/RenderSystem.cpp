@@ -1,0 +1,242 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/object/GameObject.h"
+#include "engine/platform/Display.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Draw2D.h"
+#include "engine/render/Gizmos.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+RenderSystem& RenderSystem::Get() {
+    // Never destroyed: components still alive at exit unregister from it in their destructors.
+    static RenderSystem* system = new RenderSystem();
+    return *system;
+}
+
+void RenderSystem::Register(Renderer* r) {
+    if (r->slot_ >= 0) return;
+    r->slot_ = static_cast<int>(renderers_.size());
+    r->sequence_ = nextSequence_++;
+    renderers_.push_back(r);
+}
+
+void RenderSystem::Unregister(Renderer* r) {
+    if (r->slot_ < 0) return;
+    size_t slot = static_cast<size_t>(r->slot_);
+    if (slot < renderers_.size() && renderers_[slot] == r) {
+        renderers_[slot] = renderers_.back();
+        renderers_[slot]->slot_ = static_cast<int>(slot);
+        renderers_.pop_back();
+    }
+    r->slot_ = -1;
+}
+
+void RenderSystem::Register(Camera* c) {
+    if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+
+void RenderSystem::Unregister(Camera* c) { cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end()); }
+
+std::vector<Camera*> RenderSystem::cameras() const {
+    std::vector<Camera*> out;
+    for (Camera* c : cameras_) {
+        if (c->isActiveAndEnabled()) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+Camera* RenderSystem::mainCamera() const {
+    std::vector<Camera*> all = cameras();
+    for (Camera* c : all) {
+        if (c->CompareTag("MainCamera")) return c;
+    }
+    return all.empty() ? nullptr : all.front();
+}
+
+int RenderSystem::AddCanvasHook(int order, DrawHook draw) {
+    hooks_.push_back({nextHookId_, order, nullptr, false, std::move(draw)});
+    return nextHookId_++;
+}
+
+int RenderSystem::AddCameraHook(Camera* camera, int order, DrawHook draw) {
+    hooks_.push_back({nextHookId_, order, camera, true, std::move(draw)});
+    return nextHookId_++;
+}
+
+void RenderSystem::SetHookOrder(int id, int order) {
+    for (Hook& h : hooks_) {
+        if (h.id == id) h.order = order;
+    }
+}
+
+void RenderSystem::RemoveHook(int id) {
+    hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [id](const Hook& h) { return h.id == id; }),
+                 hooks_.end());
+}
+
+void RenderSystem::RunHooks(const Camera* camera) {
+    std::vector<const Hook*> due;
+    for (const Hook& h : hooks_) {
+        if (camera ? (h.forCamera && h.camera.get() == camera) : !h.forCamera) due.push_back(&h);
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Hook* a, const Hook* b) { return a->order < b->order; });
+    // A hook may add or remove hooks; run copies of the callbacks.
+    std::vector<DrawHook> calls;
+    for (const Hook* h : due) calls.push_back(h->draw);
+    for (auto& call : calls) {
+        if (call) call();
+    }
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    PixelBuffer* target = nullptr;
+    if (camera.targetTexture) {
+        if (!camera.targetTexture->IsCreated()) return;
+        target = &camera.targetTexture->pixels();
+    } else {
+        if (screen_.width() != Screen::width() || screen_.height() != Screen::height()) {
+            screen_.Resize(Screen::width(), Screen::height(), 0xFF000000u);
+        }
+        target = &screen_;
+    }
+    if (target->empty()) return;
+
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+        Color bg = camera.backgroundColor;
+        if (!camera.targetTexture) bg.a = 1.0f;  // the screen has nothing behind it to show through
+        target->Clear(bg);
+    }
+
+    RenderContext ctx;
+    ctx.camera = &camera;
+    ctx.worldToPixel = camera.WorldToPixelMatrix();
+    ctx.viewBounds = camera.ViewBounds();
+
+    struct Item {
+        int layer;
+        int order;
+        float z;
+        uint64_t sequence;
+        Renderer* renderer;
+    };
+    std::vector<Item> items;
+    items.reserve(renderers_.size());
+    const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
+    for (Renderer* r : renderers_) {
+        GameObject* go = r->gameObject();
+        if (!go || !go->activeInHierarchy() || !r->enabled()) continue;
+        if (((mask >> static_cast<uint32_t>(go->layer())) & 1u) == 0) continue;
+        Vector4 b;
+        if (r->WorldBounds(b) && (b.z < ctx.viewBounds.x || b.x > ctx.viewBounds.z || b.w < ctx.viewBounds.y ||
+                                  b.y > ctx.viewBounds.w)) {
+            continue;
+        }
+        items.push_back({r->sortingLayerIndex(), r->sortingOrder, PlacementOf(r->transform()).z, r->sequence(), r});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;  // farther first, nearer on top
+        return a.sequence < b.sequence;
+    });
+
+    EffectContext effect;
+    Vector3 p = camera.transform()->position();
+    effect.cameraPosition = {p.x, p.y};
+    effect.time = Time::time();
+    {
+        Draw2D::TargetScope scope(target, effect);
+        for (const Item& item : items) item.renderer->Render(ctx);
+        RunHooks(&camera);
+    }
+    if (camera.targetTexture) camera.targetTexture->MarkChanged();
+}
+
+void RenderSystem::Render() {
+    RenderTexture::TrimPool();
+    const bool screenWanted = drawScreen_;
+    if (screenWanted) {
+        if (screen_.width() != Screen::width() || screen_.height() != Screen::height()) {
+            screen_.Resize(Screen::width(), Screen::height());
+        }
+        screen_.Fill(0xFF000000u);
+    }
+    for (Camera* camera : cameras()) {
+        if (!camera->targetTexture && !screenWanted) continue;
+        RenderCamera(*camera);
+    }
+    if (screenWanted) {
+        Camera* main = mainCamera();
+        EffectContext effect;
+        if (main) {
+            Vector3 p = main->transform()->position();
+            effect.cameraPosition = {p.x, p.y};
+        }
+        effect.time = Time::time();
+        Draw2D::TargetScope scope(&screen_, effect);
+        RunHooks(nullptr);
+        if (Gizmos::enabled() && main && !main->targetTexture) Gizmos::Draw(main->WorldToPixelMatrix());
+        Present();
+    }
+}
+
+void RenderSystem::EndFrame() { Gizmos::Clear(); }
+
+void RenderSystem::ReleasePresentTexture() {
+    // Textures die with their renderer; only destroy ours while that renderer is still the live one.
+    if (presentTexture_ && presentRenderer_ == Display::renderer()) SDL_DestroyTexture(presentTexture_);
+    presentTexture_ = nullptr;
+    presentRenderer_ = nullptr;
+    presentWidth_ = presentHeight_ = 0;
+}
+
+void RenderSystem::Present() {
+    SDL_Renderer* renderer = Display::renderer();
+    if (!renderer || screen_.empty()) return;
+    if (renderer != presentRenderer_ || screen_.width() != presentWidth_ || screen_.height() != presentHeight_) {
+        if (renderer == presentRenderer_) {
+            ReleasePresentTexture();
+        } else {
+            presentTexture_ = nullptr;  // the old renderer took its textures with it
+        }
+        presentTexture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            screen_.width(), screen_.height());
+        if (!presentTexture_) {
+            static bool reported = false;
+            if (!reported) Log::Error(std::string("Cannot show the frame: ") + SDL_GetError());
+            reported = true;
+            return;
+        }
+        SDL_SetTextureBlendMode(presentTexture_, SDL_BLENDMODE_NONE);
+        presentRenderer_ = renderer;
+        presentWidth_ = screen_.width();
+        presentHeight_ = screen_.height();
+    }
+    SDL_UpdateTexture(presentTexture_, nullptr, screen_.data(), screen_.width() * 4);
+    SDL_RenderCopy(renderer, presentTexture_, nullptr, nullptr);
+}
+
+void RenderSystem::OnReset() {
+    // Everything registered is gone with the scenes; drop what the last run left behind.
+    for (Renderer* r : renderers_) r->slot_ = -1;
+    renderers_.clear();
+    cameras_.clear();
+    hooks_.clear();
+    Gizmos::Clear();
+    RenderTexture::ClearPool();
+    ReleasePresentTexture();
+    drawScreen_ = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/render/Texture.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+
+#include "engine/reflect/Reflect.h"
+
+namespace engine {
+
+Texture::Texture(int width, int height) : pixels_(width, height) {}
+
+std::shared_ptr<Texture> Texture::Create(int width, int height) { return std::make_shared<Texture>(width, height); }
+
+std::shared_ptr<Texture> Texture::FromRGBA(const uint8_t* rgba, int width, int height) {
+    auto t = std::make_shared<Texture>();
+    if (rgba && width > 0 && height > 0) t->pixels_ = PixelBuffer::FromRGBA(rgba, width, height);
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(fullPath.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot be read";
+        return nullptr;
+    }
+    auto t = FromRGBA(data, w, h);
+    stbi_image_free(data);
+    return t;
+}
+
+void Texture::MarkChanged() { ++version_; }
+
+int Texture::mipCount() const {
+    int n = 1;
+    for (int w = width(), h = height(); w > 1 || h > 1; w /= 2, h /= 2) ++n;
+    return n;
+}
+
+const PixelBuffer& Texture::Mip(int level) const {
+    if (level <= 0 || empty()) return pixels_;
+    if (mipsVersion_ != version_) {
+        mips_.clear();
+        mipsVersion_ = version_;
+    }
+    level = std::min(level, mipCount() - 1);
+    while (static_cast<int>(mips_.size()) < level) {
+        const PixelBuffer& from = mips_.empty() ? pixels_ : mips_.back();
+        PixelBuffer next;
+        PixelBuffer::HalveInto(from, next);
+        mips_.push_back(std::move(next));
+    }
+    return level == 0 ? pixels_ : mips_[static_cast<size_t>(level - 1)];
+}
+
+void Texture::Reflect(TypeBuilder<Texture>& t) {
+    t.Field("filterMode", &Texture::filterMode).Field("wrapMode", &Texture::wrapMode);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+#include "engine/math/Color.h"
+#include "engine/reflect/ReflectFwd.h"
+#include "engine/render/PixelBuffer.h"
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear };
+enum class TextureWrapMode { Clamp, Repeat };
+
+// An image the renderer samples: level 0 plus a mip chain made on demand, so that sprites drawn far smaller
+// than their art stay smooth. Pixels live in memory (the renderer draws on the CPU), so effects, blits and
+// read-backs touch them directly.
+class Texture : public Asset {
+public:
+    Texture() = default;
+    Texture(int width, int height);
+
+    // A transparent texture of the given size (zero or negative sizes make an empty texture).
+    static std::shared_ptr<Texture> Create(int width, int height);
+    // From plain RGBA bytes, rows from the top.
+    static std::shared_ptr<Texture> FromRGBA(const uint8_t* rgba, int width, int height);
+    // A PNG (or any format stb_image reads); null with a reason when it cannot be read.
+    static std::shared_ptr<Texture> LoadFile(const std::string& fullPath, std::string* error);
+
+    int width() const { return pixels_.width(); }
+    int height() const { return pixels_.height(); }
+    bool empty() const { return pixels_.empty(); }
+
+    FilterMode filterMode = FilterMode::Bilinear;
+    TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+
+    // Plain colours, (0, 0) at the bottom left. SetPixel changes are seen once Apply() is called.
+    Color GetPixel(int x, int y) const { return pixels_.GetPixel(x, y); }
+    void SetPixel(int x, int y, Color c) { pixels_.SetPixel(x, y, c); }
+    void Apply() { MarkChanged(); }
+
+    // Level 0 for code that writes pixels directly (render targets, effects); call MarkChanged afterwards.
+    PixelBuffer& pixels() { return pixels_; }
+    const PixelBuffer& pixels() const { return pixels_; }
+    void MarkChanged();
+    // Changes whenever the pixels do; caches of processed copies compare it.
+    uint64_t version() const { return version_; }
+
+    // Mip level i (0 = full size), made when first asked for after a change.
+    const PixelBuffer& Mip(int level) const;
+    int mipCount() const;
+
+    static void Reflect(TypeBuilder<Texture>& t);
+
+protected:
+    PixelBuffer pixels_;
+
+private:
+    uint64_t version_ = 1;
+    mutable std::vector<PixelBuffer> mips_;  // levels 1..n
+    mutable uint64_t mipsVersion_ = 0;
+};
+
+}  // namespace engine
+
+#include "engine/reflect/FieldCodec.h"
+BRAMBLIX_ENUM_NAMES(engine::FilterMode, "Point", "Bilinear");
+BRAMBLIX_ENUM_NAMES(engine::TextureWrapMode, "Clamp", "Repeat");
