@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/nrbf/Reader.h"
 #include "engine/storage/nrbf/Writer.h"
+#include "framework/saving/SaveGameGraph.h"
 #include "framework/saving/SaveSystem.h"
 #include "game/config/BramblixSave.h"
 
@@ -26,6 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!engine::nrbf::Writer::Write(graph, again)) std::abort();
         engine::nrbf::Graph reread;
         if (!engine::nrbf::Reader::Read(again, reread).ok) std::abort();
+    }
+
+    // The one-pass reader of the writer's own layout agrees with the general reader whenever it accepts.
+    auto fast = OrvandiLib::Saving::SaveGameGraph::ReadWritersLayout(bytes, &SaveSystem::MakeRecord<BramblixSave>);
+    if (fast) {
+        if (!graph.size()) std::abort();
+        std::string why;
+        auto general = OrvandiLib::Saving::SaveGameGraph::FromGraph(graph, &SaveSystem::MakeRecord<BramblixSave>, size + 64, why);
+        if (!general || general->ToJson() != fast->ToJson() || SaveSystem::Serialize(*general) != SaveSystem::Serialize(*fast)) {
+            std::abort();
+        }
     }
 
     // A record that loads writes a stream that loads to the same record.

@@ -27,6 +27,11 @@ public:
     static std::unique_ptr<SaveGame> FromGraph(const engine::nrbf::Graph& graph, Factory make, size_t budget,
                                                std::string& error);
 
+    // The record from a stream laid out exactly as Write lays it out (which is also how the runtime writes it),
+    // read in one pass; nullptr when the stream departs from that layout anywhere, and the caller falls back
+    // to the general reader. Whatever it accepts, the general path reads to the same record.
+    static std::unique_ptr<SaveGame> ReadWritersLayout(std::string_view bytes, Factory make);
+
     // The runtime's name of its generic list of the given element class (of the framework's library).
     static std::string ListClassName(std::string_view elementClass);
 

@@ -24,6 +24,8 @@ std::string SaveSystem::Serialize(const Saving::SaveGame& data) {
 }
 
 std::unique_ptr<Saving::SaveGame> SaveSystem::Deserialize(std::string_view bytes, Factory make, std::string& error) {
+    // Files this game (or the runtime) wrote read in one pass; anything else takes the general reader.
+    if (auto save = SaveGameGraph::ReadWritersLayout(bytes, make)) return save;
     engine::nrbf::Graph graph;
     engine::nrbf::Reader::Result read = engine::nrbf::Reader::Read(bytes, graph);
     if (!read.ok) {

@@ -93,7 +93,7 @@ void Graph::Index(int32_t id, uint32_t position) {
 bool Graph::Insert(int32_t id, Object&& object) {
     if (Position(id) >= 0) return false;
     Index(id, static_cast<uint32_t>(entries_.size()));
-    entries_.push_back(Entry{id, std::move(object)});
+    entries_.emplace_back(id, std::move(object));
     return true;
 }
 

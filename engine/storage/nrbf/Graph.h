@@ -143,6 +143,8 @@ using Object = std::variant<ClassObject, ArrayObject, StringObject>;
 class Graph {
 public:
     struct Entry {
+        template <class T>
+        Entry(int32_t i, T&& o) : id(i), object(std::forward<T>(o)) {}
         int32_t id;
         Object object;
     };
@@ -171,7 +173,7 @@ public:
     int64_t Emplace(int32_t id, T&& object) {
         if (Position(id) >= 0) return -1;
         Index(id, static_cast<uint32_t>(entries_.size()));
-        entries_.push_back(Entry{id, Object(std::forward<T>(object))});
+        entries_.emplace_back(id, std::forward<T>(object));
         return static_cast<int64_t>(entries_.size()) - 1;
     }
     Object& At(size_t position) { return entries_[position].object; }

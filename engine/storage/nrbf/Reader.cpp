@@ -280,9 +280,8 @@ private:
 
     void ReadElements(size_t at, int depth) {
         int64_t length = ArrayAt(at).Length();
-        TypeRef element = ArrayAt(at).element;
-        if (element.kind == BinaryType::Primitive) {
-            PrimitiveType type = element.primitive;
+        if (ArrayAt(at).element.kind == BinaryType::Primitive) {
+            PrimitiveType type = ArrayAt(at).element.primitive;
             int width = type == PrimitiveType::Char ? 1 : PrimitiveWidth(type);
             if (static_cast<uint64_t>(length) * static_cast<uint64_t>(width) > Left()) Fail("array is longer than the stream");
             Values& items = ArrayAt(at).items;
@@ -337,22 +336,20 @@ private:
             }
             case RecordType::ArraySinglePrimitive: {
                 int32_t id = I32();
-                int32_t length = Count("array length");
-                PrimitiveType type = PrimitiveKind();
-                size_t at = Place(id, NewArray());
-                ArrayAt(at).lengths = {length};
-                ArrayAt(at).element = TypeRef::OfPrimitive(type);
-                ReadElements(at, depth);
+                ArrayObject array = NewArray();
+                array.lengths[0] = Count("array length");
+                array.element.kind = BinaryType::Primitive;
+                array.element.primitive = PrimitiveKind();
+                ReadElements(Place(id, std::move(array)), depth);
                 return id;
             }
             case RecordType::ArraySingleObject:
             case RecordType::ArraySingleString: {
                 int32_t id = I32();
-                int32_t length = Count("array length");
-                size_t at = Place(id, NewArray());
-                ArrayAt(at).lengths = {length};
-                ArrayAt(at).element = kind == RecordType::ArraySingleObject ? TypeRef::OfObject() : TypeRef::OfString();
-                ReadElements(at, depth);
+                ArrayObject array = NewArray();
+                array.lengths[0] = Count("array length");
+                array.element.kind = kind == RecordType::ArraySingleObject ? BinaryType::Object : BinaryType::String;
+                ReadElements(Place(id, std::move(array)), depth);
                 return id;
             }
             case RecordType::BinaryArray: {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/storage/nrbf/Graph.h"
@@ -40,6 +41,8 @@ public:
         char* p = Room(static_cast<size_t>(width));
         for (int i = 0; i < width; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
+    // What has been written so far (End trims the output; this does not).
+    std::string_view Written() const { return std::string_view(out_.data(), used_); }
     void Reserve(size_t bytes) {
         if (out_.size() < bytes) out_.resize(bytes);
     }
