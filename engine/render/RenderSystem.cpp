@@ -165,7 +165,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
 void RenderSystem::Render() {
     RenderTexture::TrimPool();
-    const bool screenWanted = drawScreen_;
+    // Without a display nobody can see the screen (unit tests of game logic): only render textures draw.
+    const bool screenWanted = drawScreen_ && Display::initialized();
     if (screenWanted) {
         if (screen_.width() != Screen::width() || screen_.height() != Screen::height()) {
             screen_.Resize(Screen::width(), Screen::height());

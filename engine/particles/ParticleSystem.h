@@ -1,0 +1,166 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Color.h"
+#include "engine/math/Vector.h"
+#include "engine/particles/ParticleModules.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+class ParticleSystem;
+
+// One live particle as GetParticles hands it out and SetParticles takes it back. Positions and velocities are
+// in world space for World simulation, in the emitter's space for Local.
+struct Particle {
+    Vector3 position;
+    Vector3 velocity;
+    float startLifetime = 1.0f;
+    float remainingLifetime = 1.0f;
+    Color startColor = Color::white();  // the colour over lifetime multiplies it
+    float startSize = 1.0f;             // the size over lifetime multiplies it
+    float rotation = 0.0f;              // degrees
+    float angularVelocity = 0.0f;       // degrees per second
+
+    // 0 at birth, 1 at death.
+    float normalizedAge() const {
+        return startLifetime > 0.0f ? 1.0f - remainingLifetime / startLifetime : 1.0f;
+    }
+    Color GetCurrentColor(const ParticleSystem& system) const;
+    float GetCurrentSize(const ParticleSystem& system) const;
+};
+
+// A CPU particle system, drawn as sprites (alpha or additive) by its own renderer. Emission over time, over the
+// distance the emitter moves, and in bursts, from a cone, circle, box or edge in the object's x-y plane (local
+// +y is "forward"). Stop ends emission only: particles already out live on. Random numbers come from the
+// shared generator, so headless runs repeat exactly.
+class ParticleSystem : public Renderer {
+public:
+    struct MainModule {
+        float duration = 5.0f;
+        bool loop = true;
+        float startDelay = 0.0f;
+        MinMaxCurve startLifetime = 5.0f;
+        MinMaxCurve startSpeed = 5.0f;
+        MinMaxCurve startSize = 1.0f;
+        MinMaxCurve startRotation = 0.0f;  // degrees
+        MinMaxColor startColor;
+        float gravityModifier = 0.0f;      // times the physics gravity
+        ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
+        float simulationSpeed = 1.0f;
+        bool useUnscaledTime = false;      // keeps going while the game is paused
+        bool playOnAwake = true;
+        int maxParticles = 1000;
+        static void Reflect(TypeBuilder<MainModule>& t);
+    };
+    struct EmissionModule {
+        bool enabled = true;
+        MinMaxCurve rateOverTime = 10.0f;      // particles per second
+        MinMaxCurve rateOverDistance = 0.0f;   // particles per world unit the emitter moves
+        float rateOverTimeMultiplier = 1.0f;
+        float rateOverDistanceMultiplier = 1.0f;
+        std::vector<ParticleBurst> bursts;
+        static void Reflect(TypeBuilder<EmissionModule>& t);
+    };
+    struct ShapeModule {
+        bool enabled = true;
+        ParticleShapeType shapeType = ParticleShapeType::Cone;
+        float angle = 25.0f;            // cone: spread either side of forward, degrees
+        float radius = 1.0f;            // cone base and edge half width, circle radius
+        float radiusThickness = 1.0f;   // circle: 1 fills it, 0 emits from its rim
+        float arc = 360.0f;             // circle: degrees counter-clockwise from +x
+        Vector2 boxSize{1.0f, 1.0f};
+        Vector2 position{0.0f, 0.0f};
+        float rotation = 0.0f;          // degrees
+        static void Reflect(TypeBuilder<ShapeModule>& t);
+    };
+    struct ColorOverLifetimeModule {
+        bool enabled = false;
+        ParticleGradient color;
+        static void Reflect(TypeBuilder<ColorOverLifetimeModule>& t);
+    };
+    struct SizeOverLifetimeModule {
+        bool enabled = false;
+        ParticleCurve size;
+        static void Reflect(TypeBuilder<SizeOverLifetimeModule>& t);
+    };
+    struct RotationOverLifetimeModule {
+        bool enabled = false;
+        MinMaxCurve angularVelocity = 0.0f;  // degrees per second
+        static void Reflect(TypeBuilder<RotationOverLifetimeModule>& t);
+    };
+
+    MainModule main;
+    EmissionModule emission;
+    ShapeModule shape;
+    ColorOverLifetimeModule colorOverLifetime;
+    SizeOverLifetimeModule sizeOverLifetime;
+    RotationOverLifetimeModule rotationOverLifetime;
+    std::shared_ptr<Sprite> sprite;  // none: plain squares
+    ParticleBlendMode blendMode = ParticleBlendMode::Alpha;
+
+    // Starts (or resumes) emitting; a stopped system starts its cycle over. Children too by default.
+    void Play(bool withChildren = true);
+    // Ends emission; live particles run out their lives.
+    void Stop(bool withChildren = true);
+    void Pause(bool withChildren = true);
+    // Removes every live particle.
+    void Clear(bool withChildren = true);
+    // Emits count particles now, playing or not.
+    void Emit(int count);
+    // Emitting, or particles still alive (in this system, or any child with withChildren).
+    bool IsAlive(bool withChildren = true) const;
+
+    bool isPlaying() const { return playing_; }
+    bool isEmitting() const { return emitting_; }
+    bool isPaused() const { return paused_; }
+    bool isStopped() const { return !playing_ && !paused_ && particles_.empty(); }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    float time() const { return time_; }
+
+    // Copies the live particles into out (resized to fit); returns how many.
+    int GetParticles(std::vector<Particle>& out) const;
+    // Replaces the live particles with the first size of these (all when size < 0); ones with no remaining
+    // lifetime die at the next step.
+    void SetParticles(const std::vector<Particle>& particles, int size = -1);
+
+    // The same, without arguments, for animation and editor events.
+    void PlayFromEvent() { Play(true); }
+    void StopFromEvent() { Stop(true); }
+    void ClearFromEvent() { Clear(true); }
+
+    // Advances by dt seconds (the frame calls it; tests may too).
+    void Simulate(float dt);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~ParticleSystem() override;
+    void Render(const RenderContext& context) override;
+
+    static void Reflect(TypeBuilder<ParticleSystem>& t);
+
+    // Every enabled system, in the order they were enabled.
+    static const std::vector<ParticleSystem*>& all();
+
+private:
+    void SpawnOne(const WorldPlacement& placement, Vector3 emitterWorld, float age);
+    void EmitBursts(float from, float to, const WorldPlacement& placement, Vector3 emitterWorld);
+    void ResetCycle();
+    std::vector<ParticleSystem*> SelfAndChildren(bool withChildren) const;
+
+    std::vector<Particle> particles_;
+    float time_ = 0.0f;
+    float delayLeft_ = 0.0f;
+    double timeCarry_ = 0.0;
+    double distanceCarry_ = 0.0;
+    Vector3 lastEmitterPosition_{};
+    bool hasLastPosition_ = false;
+    bool playing_ = false;
+    bool emitting_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace engine
