@@ -1,0 +1,23 @@
+#pragma once
+#include <vector>
+
+#include "engine/math/Vector.h"
+
+namespace engine {
+
+// What a collider is made of, in its object's own plane (offset applied; scale, pose and parents not).
+// The physics world maps the pieces into their body's frame, checks them and splits polygons into the
+// convex parts the solver accepts.
+struct ColliderShapes {
+    struct Circle {
+        Vector2 center;
+        float radius = 0.0f;
+    };
+    std::vector<Circle> circles;
+    // Simple polygons in either winding; concave ones are fine.
+    std::vector<std::vector<Vector2>> polygons;
+    // An open polyline, solid from both sides.
+    std::vector<Vector2> chain;
+};
+
+}  // namespace engine

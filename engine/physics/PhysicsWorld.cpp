@@ -1,0 +1,655 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Joint2D.h"
+#include "engine/physics/PhysicsMath.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/ShapeBuilder.h"
+#include "engine/runtime/ProjectSettings.h"
+
+namespace engine {
+namespace {
+
+Collider2D* ColliderOf(const b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+Joint2D* JointOf(const b2Joint* j) { return reinterpret_cast<Joint2D*>(const_cast<b2Joint*>(j)->GetUserData().pointer); }
+
+uint64_t PairKey(const Collider2D& a, const Collider2D& b) {
+    auto ia = static_cast<uint32_t>(a.GetInstanceID());
+    auto ib = static_cast<uint32_t>(b.GetInstanceID());
+    if (ia > ib) std::swap(ia, ib);
+    return (static_cast<uint64_t>(ia) << 32) | ib;
+}
+
+// Filters the collider's contacts again in the next step, waking its body so that it acts on the result.
+void Refilter(const std::vector<b2Fixture*>& fixtures) {
+    for (b2Fixture* f : fixtures) {
+        f->Refilter();
+        f->GetBody()->SetAwake(true);
+    }
+}
+
+template <class T>
+void EraseValue(std::vector<T*>& list, T* value) {
+    list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+const char* kSettings = "ProjectSettings.json: physics.";
+
+int ReadLayer(const nlohmann::json& j) {
+    if (j.is_number_integer()) {
+        int layer = j.get<int>();
+        return layer >= 0 && layer <= 31 ? layer : -1;
+    }
+    if (j.is_string()) return ProjectSettings::LayerIndex(j.get<std::string>());
+    return -1;
+}
+
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Get() {
+    // Never destroyed: components freed late at exit may still call in.
+    static PhysicsWorld* world = new PhysicsWorld();
+    return *world;
+}
+
+PhysicsWorld::PhysicsWorld() { layerMasks_.fill(~0u); }
+
+void PhysicsWorld::EnsureSettings() {
+    if (settingsRead_) return;
+    settingsRead_ = true;
+    gravity_ = {0.0f, -9.81f};
+    velocityIterations_ = 8;
+    positionIterations_ = 3;
+    defaultFriction_ = 0.4f;
+    defaultBounciness_ = 0.0f;
+    layerMasks_.fill(~0u);
+
+    const nlohmann::json& s = ProjectSettings::Section("physics");
+    if (!s.is_object()) {
+        Log::Error("ProjectSettings.json: \"physics\" must be an object; the physics defaults are used");
+        return;
+    }
+    for (auto it = s.begin(); it != s.end(); ++it) {
+        const std::string& key = it.key();
+        const nlohmann::json& v = it.value();
+        auto number = [&](float& out, float lo, const char* fallback) {
+            if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= lo) {
+                out = v.get<float>();
+            } else {
+                Log::Error(std::string(kSettings) + key + ": expected a number of at least " +
+                           std::to_string(static_cast<int>(lo)) + "; " + fallback + " is used");
+            }
+        };
+        auto iterations = [&](int& out, const char* fallback) {
+            if (v.is_number_integer() && v.get<int>() >= 1 && v.get<int>() <= 100) {
+                out = v.get<int>();
+            } else {
+                Log::Error(std::string(kSettings) + key + ": expected a whole number from 1 to 100; " + fallback +
+                           " is used");
+            }
+        };
+        if (key == "gravity") {
+            if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
+                std::isfinite(v[0].get<double>()) && std::isfinite(v[1].get<double>())) {
+                gravity_ = {v[0].get<float>(), v[1].get<float>()};
+            } else {
+                Log::Error(std::string(kSettings) + "gravity: expected [x, y]; [0, -9.81] is used");
+            }
+        } else if (key == "velocityIterations") {
+            iterations(velocityIterations_, "8");
+        } else if (key == "positionIterations") {
+            iterations(positionIterations_, "3");
+        } else if (key == "defaultFriction") {
+            number(defaultFriction_, 0.0f, "0.4");
+        } else if (key == "defaultBounciness") {
+            number(defaultBounciness_, 0.0f, "0");
+        } else if (key == "ignoreLayerPairs") {
+            if (!v.is_array()) {
+                Log::Error(std::string(kSettings) + "ignoreLayerPairs: expected a list of [layer, layer] pairs");
+                continue;
+            }
+            for (size_t i = 0; i < v.size(); ++i) {
+                const auto& pair = v[i];
+                int a = -1, b = -1;
+                if (pair.is_array() && pair.size() == 2) {
+                    a = ReadLayer(pair[0]);
+                    b = ReadLayer(pair[1]);
+                }
+                if (a < 0 || b < 0) {
+                    Log::Error(std::string(kSettings) + "ignoreLayerPairs[" + std::to_string(i) + "]: " + pair.dump() +
+                               " is not a pair of known layer names or numbers 0-31; it is left out");
+                    continue;
+                }
+                layerMasks_[static_cast<size_t>(a)] &= ~(1u << b);
+                layerMasks_[static_cast<size_t>(b)] &= ~(1u << a);
+            }
+        } else {
+            Log::Warning(std::string(kSettings) + key + ": unknown key; it is ignored");
+        }
+    }
+}
+
+b2World& PhysicsWorld::world() {
+    if (!world_) {
+        EnsureSettings();
+        world_ = std::make_unique<b2World>(ToB2(gravity_));
+        world_->SetContactFilter(this);
+        world_->SetContactListener(&contacts_);
+    }
+    return *world_;
+}
+
+// Settings ---------------------------------------------------------------------------------------------
+
+Vector2 PhysicsWorld::gravity() {
+    EnsureSettings();
+    return gravity_;
+}
+
+void PhysicsWorld::SetGravity(Vector2 gravity) {
+    EnsureSettings();
+    if (!IsFinite(gravity)) {
+        Log::Error("Physics2D: the gravity is not a number; it is left as it was");
+        return;
+    }
+    gravity_ = gravity;
+    if (world_) {
+        world_->SetGravity(ToB2(gravity));
+        for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+    }
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) {
+    EnsureSettings();
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return ((layerMasks_[static_cast<size_t>(a)] >> b) & 1u) != 0;
+}
+
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+    EnsureSettings();
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Error("Physics2D: IgnoreLayerCollision needs layers from 0 to 31, got " + std::to_string(a) + " and " +
+                   std::to_string(b));
+        return;
+    }
+    if (collide) {
+        layerMasks_[static_cast<size_t>(a)] |= 1u << b;
+        layerMasks_[static_cast<size_t>(b)] |= 1u << a;
+    } else {
+        layerMasks_[static_cast<size_t>(a)] &= ~(1u << b);
+        layerMasks_[static_cast<size_t>(b)] &= ~(1u << a);
+    }
+    // Existing contacts are filtered again in the next step; pairs now allowed are looked for again.
+    for (Collider2D* c : colliders_) {
+        int layer = c->gameObject()->layer();
+        if (layer == a || layer == b) Refilter(c->fixtures_);
+    }
+}
+
+void PhysicsWorld::SetPairIgnored(Collider2D& a, Collider2D& b, bool ignored) {
+    if (&a == &b) return;
+    uint64_t key = PairKey(a, b);
+    if (ignored) ignoredPairs_.insert(key);
+    else ignoredPairs_.erase(key);
+    Refilter(a.fixtures_);
+    Refilter(b.fixtures_);
+}
+
+bool PhysicsWorld::PairIgnored(const Collider2D& a, const Collider2D& b) const {
+    return ignoredPairs_.count(PairKey(a, b)) != 0;
+}
+
+void PhysicsWorld::ForgetIgnoredPairsOf(const Collider2D& c) {
+    if (ignoredPairs_.empty()) return;
+    auto id = static_cast<uint32_t>(c.GetInstanceID());
+    for (auto it = ignoredPairs_.begin(); it != ignoredPairs_.end();) {
+        if (static_cast<uint32_t>(*it >> 32) == id || static_cast<uint32_t>(*it) == id) it = ignoredPairs_.erase(it);
+        else ++it;
+    }
+}
+
+float PhysicsWorld::defaultFriction() {
+    EnsureSettings();
+    return defaultFriction_;
+}
+
+float PhysicsWorld::defaultBounciness() {
+    EnsureSettings();
+    return defaultBounciness_;
+}
+
+bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return true;
+    if (!LayersCollide(a->gameObject()->layer(), b->gameObject()->layer())) return false;
+    return ignoredPairs_.empty() || ignoredPairs_.count(PairKey(*a, *b)) == 0;
+}
+
+// The step ----------------------------------------------------------------------------------------------
+
+void PhysicsWorld::FixedStep(float dt) {
+    if (!world_ || !(dt > 0.0f)) return;  // nothing has joined the world yet
+    SyncBeforeStep();
+    contacts_.BeginStep();
+    world_->Step(dt, velocityIterations_, positionIterations_);
+    contacts_.EndStep();
+    WriteBack();
+    contacts_.DeliverStep();
+}
+
+void PhysicsWorld::SyncBeforeStep() {
+    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->SyncFromTransform();
+    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->ApplyMassIfDirty();
+    for (size_t i = 0; i < joints_.size(); ++i) {
+        Joint2D& j = *joints_[i];
+        if (!j.joint_) TryCreateJoint(j, true);
+        if (j.joint_) j.Refresh();
+    }
+}
+
+void PhysicsWorld::WriteBack() {
+    if (writeOrderDirty_) {
+        // Parents first: a child body's pose is relative to where its parent has just been put.
+        writeOrder_ = bodies_;
+        std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                         [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
+        writeOrderDirty_ = false;
+    }
+    for (Rigidbody2D* rb : writeOrder_) {
+        b2Body* b = rb->body_;
+        if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+        const bool awake = b->IsAwake();
+        if (!awake && !rb->wroteAwake_) continue;  // asleep since the last write: nothing moved
+        rb->wroteAwake_ = awake;
+        Transform* t = rb->transform();
+        const b2Vec2& p = b->GetPosition();
+        t->SetPosition({p.x, p.y, rb->syncedZ_});
+        t->SetRotation(Quaternion::AngleZ(b->GetAngle() * Mathf::Rad2Deg));
+        rb->syncedVersion_ = t->worldVersion();
+    }
+}
+
+void PhysicsWorld::OnReset() {
+    // Runtime::Reset tore every component down first; anything still listed never got its teardown.
+    for (Joint2D* j : joints_) {
+        j->joint_ = nullptr;
+        j->registered_ = false;
+    }
+    for (Collider2D* c : colliders_) {
+        c->fixtures_.clear();
+        c->ownerBody_ = nullptr;
+        c->staticBody_ = nullptr;
+        c->attached_ = nullptr;
+        c->registered_ = false;
+    }
+    for (Rigidbody2D* b : bodies_) {
+        b->body_ = nullptr;
+        b->colliders_.clear();
+    }
+    joints_.clear();
+    colliders_.clear();
+    bodies_.clear();
+    writeOrder_.clear();
+    writeOrderDirty_ = true;
+    world_.reset();
+    contacts_.Clear();
+    ignoredPairs_.clear();
+    settingsRead_ = false;
+}
+
+// Bodies -----------------------------------------------------------------------------------------------
+
+void PhysicsWorld::AddBody(Rigidbody2D& rb) {
+    if (rb.body_) return;
+    b2World& w = world();
+    rb.ValidateAuthored();
+    Transform* t = rb.transform();
+    Pose2D pose = WorldPose(*t);
+    if (!IsFinite(pose.position) || !IsFinite(pose.angle)) {
+        Log::Error(rb.Describe() + ": the object's position or rotation is not a number; the body starts at 0, 0");
+        pose = {};
+    }
+    b2BodyDef def;
+    def.type = rb.bodyType_ == RigidbodyType2D::Dynamic ? b2_dynamicBody
+               : rb.bodyType_ == RigidbodyType2D::Kinematic ? b2_kinematicBody
+                                                            : b2_staticBody;
+    def.position = ToB2(pose.position);
+    def.angle = pose.angle;
+    def.linearVelocity = ToB2(rb.velocity_);
+    def.angularVelocity = rb.angularVelocity_ * Mathf::Deg2Rad;
+    def.linearDamping = rb.drag_;
+    def.angularDamping = rb.angularDrag_;
+    def.gravityScale = rb.gravityScale_;
+    def.fixedRotation = rb.freezeRotation_;
+    def.bullet = rb.collisionDetection_ == CollisionDetectionMode2D::Continuous;
+    def.enabled = rb.simulated_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&rb);
+    rb.body_ = w.CreateBody(&def);
+    rb.syncedVersion_ = t->worldVersion();
+    rb.chainSignature_ = ChainSignature(t, &rb.depth_);
+    rb.syncedZ_ = t->position().z;
+    rb.syncedScale_ = LossyScale2D(*t);
+    rb.wroteAwake_ = true;
+    rb.massDirty_ = true;
+    bodies_.push_back(&rb);
+    writeOrderDirty_ = true;
+
+    // Colliders at or below the object that now have this as their nearest body move over to it.
+    for (Collider2D* c : rb.gameObject()->GetComponentsInChildren<Collider2D>()) {
+        if (!c->registered_ || c->attached_ == &rb || FindBodyFor(*c) != &rb) continue;
+        ContactTracker::HoldScope hold(contacts_);
+        DetachCollider(*c);
+        AttachCollider(*c);
+    }
+    rb.ApplyMassIfDirty();
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
+    if (!rb.body_) return;
+    b2Body* body = rb.body_;
+    // Kept so that the body comes back moving as it left.
+    rb.velocity_ = FromB2(body->GetLinearVelocity());
+    rb.angularVelocity_ = body->GetAngularVelocity() * Mathf::Rad2Deg;
+    while (b2JointEdge* je = body->GetJointList()) {
+        Joint2D* j = JointOf(je->joint);
+        if (j && j->joint_ == je->joint) {
+            ReleaseJoint(*j);
+        } else {
+            world_->DestroyJoint(je->joint);
+        }
+    }
+    std::vector<Collider2D*> moving = rb.colliders_;
+    {
+        ContactTracker::HoldScope hold(contacts_);
+        for (Collider2D* c : moving) DetachCollider(*c);
+        world_->DestroyBody(body);
+        rb.body_ = nullptr;
+        EraseValue(bodies_, &rb);
+        EraseValue(writeOrder_, &rb);
+        // The colliders stay: they go to the next body up, or stand alone.
+        for (Collider2D* c : moving) {
+            if (c->registered_) AttachCollider(*c);
+        }
+    }
+    contacts_.FlushOutOfStep();
+}
+
+void PhysicsWorld::Orphan(Rigidbody2D& rb) {
+    if (!rb.body_) return;
+    ContactTracker::SilentScope silent(contacts_);
+    while (b2JointEdge* je = rb.body_->GetJointList()) {
+        if (Joint2D* j = JointOf(je->joint); j && j->joint_ == je->joint) j->joint_ = nullptr;
+        world_->DestroyJoint(je->joint);
+    }
+    for (Collider2D* c : rb.colliders_) {
+        DestroyFixtures(*c);
+        c->attached_ = nullptr;
+        c->ownerBody_ = nullptr;
+    }
+    rb.colliders_.clear();
+    world_->DestroyBody(rb.body_);
+    rb.body_ = nullptr;
+    EraseValue(bodies_, &rb);
+    EraseValue(writeOrder_, &rb);
+}
+
+// Colliders --------------------------------------------------------------------------------------------
+
+Rigidbody2D* PhysicsWorld::FindBodyFor(const Collider2D& c) const {
+    for (const GameObject* g = c.gameObject(); g; g = g->parent()) {
+        for (const auto& comp : g->components()) {
+            auto* rb = dynamic_cast<Rigidbody2D*>(comp.get());
+            if (rb && rb->body_ && !rb->isMarkedForDestroy()) return rb;
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider2D& c) {
+    if (c.registered_) return;
+    world();
+    c.registered_ = true;
+    colliders_.push_back(&c);
+    AttachCollider(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider2D& c) {
+    if (!c.registered_) return;
+    DetachCollider(c);
+    contacts_.ForgetCollider(&c);
+    c.registered_ = false;
+    EraseValue(colliders_, &c);
+    contacts_.FlushOutOfStep();
+}
+
+void PhysicsWorld::Orphan(Collider2D& c) {
+    if (!c.registered_) return;
+    ContactTracker::SilentScope silent(contacts_);
+    if (world_) DetachCollider(c);
+    contacts_.ForgetCollider(&c);
+    c.registered_ = false;
+    EraseValue(colliders_, &c);
+}
+
+void PhysicsWorld::AttachCollider(Collider2D& c) {
+    Rigidbody2D* rb = FindBodyFor(c);
+    if (rb) {
+        c.attached_ = rb;
+        rb->colliders_.push_back(&c);
+        c.ownerBody_ = rb->body_;
+    } else {
+        Pose2D pose = WorldPose(*c.transform());
+        if (!IsFinite(pose.position) || !IsFinite(pose.angle)) pose = {};  // its shapes are refused below
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = ToB2(pose.position);
+        def.angle = pose.angle;
+        c.staticBody_ = world().CreateBody(&def);
+        c.ownerBody_ = c.staticBody_;
+    }
+    BuildFixtures(c);
+}
+
+void PhysicsWorld::DetachCollider(Collider2D& c) {
+    DestroyFixtures(c);
+    if (c.attached_) {
+        EraseValue(c.attached_->colliders_, &c);
+        c.attached_->massDirty_ = true;
+        c.attached_ = nullptr;
+    }
+    if (c.staticBody_) {
+        world_->DestroyBody(c.staticBody_);
+        c.staticBody_ = nullptr;
+    }
+    c.ownerBody_ = nullptr;
+}
+
+void PhysicsWorld::DestroyFixtures(Collider2D& c) {
+    for (b2Fixture* f : c.fixtures_) f->GetBody()->DestroyFixture(f);
+    c.fixtures_.clear();
+    if (c.attached_) c.attached_->massDirty_ = true;
+}
+
+void PhysicsWorld::BuildFixtures(Collider2D& c) {
+    if (!c.ownerBody_) return;
+    Transform* t = c.transform();
+    Rigidbody2D* rb = c.attached_;
+    // What the shapes were made from, so that the next sync can tell when to remake them.
+    c.chainSignature_ = ChainSignature(t, nullptr);
+    c.syncedLayer_ = c.gameObject()->layer();
+    c.syncedScale_ = LossyScale2D(*t);
+    c.syncedVersion_ = rb ? t->worldVersion() - rb->transform()->worldVersion() : t->worldVersion();
+
+    if (!std::isfinite(c.density_) || c.density_ < 0.0f) {
+        c.Report("the density must be a number of zero or more");
+        return;
+    }
+    ColliderShapes local;
+    std::string error, warning;
+    if (!c.CollectShapes(local, error)) {
+        c.Report(error);
+        return;
+    }
+    Pose2D frame = WorldPose(rb ? *rb->transform() : *t);
+    Affine2D toBody = PlaneInFrame(*t, frame);
+    BuiltShapes built;
+    if (!BuildShapes(local, toBody, c.ownerBody_->GetType() == b2_dynamicBody, built, error, warning)) {
+        c.Report(error);
+        return;
+    }
+    if (!warning.empty()) c.Report(warning, true);
+    else c.lastProblem_.clear();
+
+    b2FixtureDef def;
+    def.friction = c.friction();
+    def.restitution = c.bounciness();
+    def.density = c.density_;
+    def.isSensor = c.isTrigger_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    auto add = [&](const b2Shape& shape) {
+        def.shape = &shape;
+        c.fixtures_.push_back(c.ownerBody_->CreateFixture(&def));
+    };
+    for (const auto& s : built.circles) add(s);
+    for (const auto& s : built.polygons) add(s);
+    for (auto& chain : built.chains) {
+        const size_t n = chain.size();
+        for (int side = 0; side < 2; ++side) {
+            if (side == 1) std::reverse(chain.begin(), chain.end());
+            b2Vec2 before = chain[0] + (chain[0] - chain[1]);
+            b2Vec2 after = chain[n - 1] + (chain[n - 1] - chain[n - 2]);
+            b2ChainShape shape;
+            shape.CreateChain(chain.data(), static_cast<int32>(n), before, after);
+            add(shape);
+        }
+    }
+    if (rb) rb->massDirty_ = true;
+}
+
+void PhysicsWorld::RebuildCollider(Collider2D& c) {
+    if (!c.registered_ || !c.ownerBody_) return;
+    ContactTracker::HoldScope hold(contacts_);
+    DestroyFixtures(c);
+    if (c.staticBody_) {
+        Pose2D pose = WorldPose(*c.transform());
+        if (IsFinite(pose.position) && IsFinite(pose.angle)) c.staticBody_->SetTransform(ToB2(pose.position), pose.angle);
+    }
+    BuildFixtures(c);
+}
+
+void PhysicsWorld::RemakeColliderWithExits(Collider2D& c) {
+    if (!c.registered_ || !c.ownerBody_) return;
+    DestroyFixtures(c);
+    BuildFixtures(c);
+    contacts_.FlushOutOfStep();
+}
+
+void PhysicsWorld::SyncCollider(Collider2D& c) {
+    const int layer = c.gameObject()->layer();
+    if (layer != c.syncedLayer_) {
+        c.syncedLayer_ = layer;
+        Refilter(c.fixtures_);
+    }
+    Rigidbody2D* rb = c.attached_;
+    if (rb && rb->gameObject() == c.gameObject()) return;  // shapes ride on the body, which watches the scale
+    Transform* t = c.transform();
+    if (ChainSignature(t, nullptr) != c.chainSignature_) {
+        // Re-parented: the nearest body may have changed.
+        ContactTracker::HoldScope hold(contacts_);
+        DetachCollider(c);
+        AttachCollider(c);
+        return;
+    }
+    const uint64_t v = t->worldVersion();
+    if (rb) {
+        if (v - rb->transform()->worldVersion() != c.syncedVersion_) RebuildCollider(c);
+        return;
+    }
+    if (v == c.syncedVersion_ || !c.staticBody_) return;
+    if (LossyScale2D(*t) != c.syncedScale_) {
+        RebuildCollider(c);
+        return;
+    }
+    c.syncedVersion_ = v;
+    Pose2D pose = WorldPose(*t);
+    if (!IsFinite(pose.position) || !IsFinite(pose.angle)) return;
+    c.staticBody_->SetTransform(ToB2(pose.position), pose.angle);
+    // Statics do not wake what rests on them.
+    for (b2ContactEdge* ce = c.staticBody_->GetContactList(); ce; ce = ce->next) ce->other->SetAwake(true);
+}
+
+// Joints -----------------------------------------------------------------------------------------------
+
+void PhysicsWorld::AddJoint(Joint2D& j) {
+    if (j.registered_) return;
+    world();
+    j.registered_ = true;
+    joints_.push_back(&j);
+    TryCreateJoint(j);
+}
+
+void PhysicsWorld::RemoveJoint(Joint2D& j) {
+    if (!j.registered_) return;
+    ReleaseJoint(j);
+    j.registered_ = false;
+    EraseValue(joints_, &j);
+}
+
+void PhysicsWorld::Orphan(Joint2D& j) {
+    if (j.joint_ && world_) world_->DestroyJoint(j.joint_);
+    j.joint_ = nullptr;
+    if (j.registered_) EraseValue(joints_, &j);
+    j.registered_ = false;
+}
+
+void PhysicsWorld::TryCreateJoint(Joint2D& j, bool report) {
+    if (j.joint_ || !j.registered_) return;
+    Rigidbody2D* own = j.attachedRigidbody();
+    Rigidbody2D* other = j.connectedBody();
+    if (!own) {
+        if (report) j.Report("needs a Rigidbody2D on its own object");
+        return;
+    }
+    if (!other) {
+        // A body that was there and got destroyed (a wheel burst off) simply ends the joint.
+        if (report && !j.wasConnected_) j.Report("has no connected body");
+        return;
+    }
+    if (other == own) {
+        if (report) j.Report("is connected to its own body");
+        return;
+    }
+    if (!own->body_ || !other->body_) return;  // waits until both bodies are in the world
+    own->SyncFromTransform();
+    other->SyncFromTransform();
+    own->ApplyMassIfDirty();
+    other->ApplyMassIfDirty();
+    std::string error;
+    b2Joint* made = j.Create(world(), *own->body_, *other->body_, error);
+    if (!made) {
+        j.Report(error);
+        return;
+    }
+    made->GetUserData().pointer = reinterpret_cast<uintptr_t>(&j);
+    j.joint_ = made;
+    j.wasConnected_ = true;
+    j.lastProblem_.clear();
+}
+
+void PhysicsWorld::ReleaseJoint(Joint2D& j) {
+    if (!j.joint_) return;
+    world_->DestroyJoint(j.joint_);
+    j.joint_ = nullptr;
+}
+
+}  // namespace engine
