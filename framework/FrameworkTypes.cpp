@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioTypes.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/RenderTypes.h"
 #include "framework/analytics/AnalyticsManager.h"
 #include "framework/audio/OSTManager.h"
 #include "framework/audio/OSTMusicChanger.h"
@@ -21,8 +22,9 @@
 namespace OrvandiLib {
 
 void RegisterFrameworkTypes() {
-    // The audio services sit on audio sources and name clips by path.
+    // The audio services sit on audio sources and name clips by path; worlds name their pictures.
     engine::RegisterAudioTypes();
+    engine::RegisterRenderTypes();
 
     engine::RegisterType<Settings::CustomSettingsObject>();
     engine::RegisterType<Settings::CustomSettingsTemplate>();
@@ -40,6 +42,9 @@ void RegisterFrameworkTypes() {
     engine::RegisterType<Utils::DisableInProduction>();
     engine::RegisterType<Utils::FramerateLabel>();
     engine::RegisterType<Utils::AnimationEventForwarder>();
+
+    // Plugged into the frame here, at start-up, rather than on the first event in the middle of a frame.
+    Analytics::AnalyticsClient::Get();
 }
 
 }  // namespace OrvandiLib

@@ -7,6 +7,7 @@
 #include "engine/core/Trace.h"
 #include "engine/object/GameObject.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
 #include "framework/audio/AudioPreferences.h"
 
@@ -65,7 +66,7 @@ void SoundManager::Play(const std::string& key, float volume) {
 
 void SoundManager::Play3DSFX(const std::string& key, const engine::Transform* transform, float volume) {
     float factor = 1.0f;
-    const engine::GameObject* camera = engine::GameObject::FindWithTag("MainCamera");
+    const engine::Camera* camera = engine::Camera::main();
     if (camera && transform) {
         float distance = (camera->transform()->position() - transform->position()).magnitude();
         // At distance 0 the quotient is infinite; min keeps it at full volume.

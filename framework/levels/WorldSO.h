@@ -5,6 +5,7 @@
 
 #include "engine/assets/Asset.h"
 #include "engine/math/Color.h"
+#include "engine/render/Sprite.h"
 #include "engine/reflect/ReflectFwd.h"
 
 namespace OrvandiLib::Levels {
@@ -15,9 +16,9 @@ public:
     static void Reflect(engine::TypeBuilder<WorldSO>& t);
 
     std::string worldName;
-    // Pictures for the level select; any asset until the engine has a sprite type of its own.
-    std::shared_ptr<engine::Asset> worldCover;
-    std::shared_ptr<engine::Asset> worldBackground;
+    // The world's entry in the level select, and the screen's background while its levels are shown.
+    std::shared_ptr<engine::Sprite> worldCover;
+    std::shared_ptr<engine::Sprite> worldBackground;
     engine::Color textColor;
     // Scene names (or paths) that scene loading accepts.
     std::vector<std::string> levels;

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
+#include "engine/render/Camera.h"
 #include "framework/audio/AudioServiceFixture.h"
 
 using OrvandiLib::Audio::SoundManager;
@@ -118,6 +119,8 @@ TEST_F(SoundManagerTest, DistanceFromTheMainCameraScales3DEffects) {
     Service();
     engine::GameObject* camera = engine::GameObject::Create("Main Camera");
     camera->SetTag("MainCamera");
+    camera->AddComponent<engine::Camera>();
+    ASSERT_EQ(engine::Camera::main(), camera->GetComponent<engine::Camera>());
     camera->transform()->SetPosition({1.0f, 2.0f, -10.0f});
     engine::GameObject* prop = engine::GameObject::Create("Prop");
     struct Case {
