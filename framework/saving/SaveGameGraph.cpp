@@ -289,8 +289,11 @@ private:
             }
             case Node::Ranking: {
                 const auto& flags = *static_cast<const std::vector<bool>*>(node.p);
-                rankingShape_.lengths = {static_cast<int32_t>(flags.size())};
-                w_.ArrayRecord(current_, rankingShape_);
+                // What ArrayRecord writes for a single-dimension primitive array, without the general path.
+                w_.U8(static_cast<uint8_t>(RecordType::ArraySinglePrimitive));
+                w_.I32(current_);
+                w_.I32(static_cast<int32_t>(flags.size()));
+                w_.U8(static_cast<uint8_t>(PrimitiveType::Boolean));
                 for (bool b : flags) w_.U8(b ? 1 : 0);
                 break;
             }
@@ -313,7 +316,6 @@ private:
     std::unordered_map<std::string, int32_t> emptyArrays_;
     std::unordered_map<int32_t, std::string_view> emptyClass_;
     ArrayObject arrayShape_;
-    ArrayObject rankingShape_{ArrayShape::Single, TypeRef::OfPrimitive(PrimitiveType::Boolean), {0}, {}, {}};
 };
 
 // ---- stream in the writer's own layout → record ----
@@ -324,8 +326,8 @@ class LayoutReader {
 public:
     explicit LayoutReader(std::string_view in) : in_(in), w_(scratch_) {
         w_.Reserve(4096);
-        // Every queued object and every element reference takes at least five bytes of the input.
-        queue_.reserve(in.size() / 5 + 4);
+        // Records of the writer's objects take 13 bytes and more; a smaller table keeps the allocation modest.
+        queue_.reserve(in.size() / 16 + 4);
     }
 
     std::unique_ptr<SaveGame> Run(SaveGameGraph::Factory make) {
@@ -333,8 +335,7 @@ public:
         if (!Sync()) return nullptr;
         std::unique_ptr<SaveGame> save = make(PeekRootClass());
         if (!save) return nullptr;
-        w_.ClassRecord(w_.NextId(), RecordWriter::RootLayout(*save));
-        if (!Sync() || !I32(save->currency) || !F32(save->timePlayed)) return nullptr;
+        if (!ClassRecord(w_.NextId(), RecordWriter::RootLayout(*save)) || !I32(save->currency) || !F32(save->timePlayed)) return nullptr;
         if (!NullOr([&] {
                 save->levels = std::make_unique<ComposedLevelDataList>();
                 return New(Node::Table, save->levels.get());
@@ -385,6 +386,16 @@ private:
         for (int i = 0; i < width; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(in_[pos_ + static_cast<size_t>(i)])) << (8 * i);
         pos_ += static_cast<size_t>(width);
         return true;
+    }
+    // A class record: a reference to the class's description when it has one, else the description itself.
+    bool ClassRecord(int32_t id, const LayoutPtr& layout) {
+        if (int32_t describedBy = w_.DescribedBy(*layout)) {
+            if (Peek() != static_cast<uint8_t>(RecordType::ClassWithId) || PeekI32(1) != id || PeekI32(5) != describedBy) return false;
+            pos_ += 9;
+            return true;
+        }
+        w_.ClassRecord(id, layout);
+        return Sync();
     }
     bool Expect(RecordType tag) {
         if (Peek() != static_cast<uint8_t>(tag)) return false;
@@ -468,8 +479,7 @@ private:
     }
 
     bool List(Pending& list, const LayoutPtr& layout, std::string_view elementClass, Node::Kind arrayKind, int32_t id) {
-        w_.ClassRecord(id, layout);
-        if (!Sync() || Peek() != static_cast<uint8_t>(RecordType::MemberReference)) return false;
+        if (!ClassRecord(id, layout) || Peek() != static_cast<uint8_t>(RecordType::MemberReference)) return false;
         int32_t target = PeekI32(1);
         auto shared = emptyArrays_.find(elementClass);
         if (shared != emptyArrays_.end() && target == shared->second) {
@@ -542,8 +552,7 @@ private:
         const Layouts& l = L();
         switch (node.kind) {
             case Node::Table:
-                w_.ClassRecord(node.id, l.table);
-                return Sync() && New(Node::WorldList, &pending_.emplace_back(Pending{
+                return ClassRecord(node.id, l.table) && New(Node::WorldList, &pending_.emplace_back(Pending{
                                           nullptr, &static_cast<ComposedLevelDataList*>(node.p)->levels, nullptr}));
             case Node::WorldList:
                 return List(*static_cast<Pending*>(node.p), l.wrapperList, SaveGameGraph::kWrapperClass, Node::WorldArray, node.id);
@@ -565,13 +574,11 @@ private:
                     return New(Node::Item, &items_.back());
                 });
             case Node::Wrapper:
-                w_.ClassRecord(node.id, l.wrapper);
-                return Sync() && New(Node::LevelList, &pending_.emplace_back(Pending{
+                return ClassRecord(node.id, l.wrapper) && New(Node::LevelList, &pending_.emplace_back(Pending{
                                           nullptr, nullptr, &static_cast<ComposedLevelDataList::Wrapper*>(node.p)->list}));
             case Node::Level: {
                 auto& level = *static_cast<SaveGame::LevelData*>(node.p);
-                w_.ClassRecord(node.id, l.level);
-                if (!Sync() || !Bool(level.unlocked) || !Bool(level.finished)) return false;
+                if (!ClassRecord(node.id, l.level) || !Bool(level.unlocked) || !Bool(level.finished)) return false;
                 // A new entry already holds a ranking array to read into.
                 if (Expect(RecordType::ObjectNull)) {
                     level.ranking.reset();
@@ -585,9 +592,13 @@ private:
                 auto& flags = *static_cast<std::vector<bool>*>(node.p);
                 int32_t length = PeekI32(5);
                 if (length < 0 || static_cast<size_t>(length) > Left()) return false;
-                rankingShape_.lengths[0] = length;
-                w_.ArrayRecord(node.id, rankingShape_);
-                if (!Sync() || Left() < static_cast<size_t>(length)) return false;
+                // An array of flags: tag, id, length and element type, then one byte a flag.
+                if (Peek() != static_cast<uint8_t>(RecordType::ArraySinglePrimitive) || PeekI32(1) != node.id ||
+                    Peek(9) != static_cast<uint8_t>(PrimitiveType::Boolean)) {
+                    return false;
+                }
+                pos_ += 10;
+                if (Left() < static_cast<size_t>(length)) return false;
                 flags.assign(static_cast<size_t>(length), false);
                 for (size_t i = 0; i < static_cast<size_t>(length); ++i) flags[i] = in_[pos_ + i] != 0;
                 pos_ += static_cast<size_t>(length);
@@ -595,8 +606,7 @@ private:
             }
             case Node::Item: {
                 auto& item = *static_cast<SaveGame::InventoryItem*>(node.p);
-                w_.ClassRecord(node.id, l.item);
-                if (!Sync()) return false;
+                if (!ClassRecord(node.id, l.item)) return false;
                 if (Peek() == static_cast<uint8_t>(RecordType::BinaryObjectString)) {
                     // Plain ASCII only: anything else goes through the general reader, which repairs bad text.
                     size_t n = Peek(5);
@@ -631,7 +641,6 @@ private:
     std::vector<SaveGame::LevelPtr> levels_;
     std::vector<ComposedLevelDataList::WrapperPtr> wrappersById_;
     std::vector<SaveGame::LevelPtr> levelsById_;
-    ArrayObject rankingShape_{ArrayShape::Single, TypeRef::OfPrimitive(PrimitiveType::Boolean), {0}, {}, {}};
 };
 
 // ---- graph → record ----

@@ -54,12 +54,12 @@ void StreamWriter::TypeInfo(const TypeRef& type) {
 void StreamWriter::ClassRecord(int32_t id, const LayoutPtr& layoutPtr) {
     const ClassLayout& layout = *layoutPtr;
     // Objects of one class usually share one layout object; compare by name and content only otherwise.
-    int32_t describedBy = 0;
-    if (auto cached = byLayout_.find(&layout); cached != byLayout_.end()) {
-        describedBy = cached->second;
-    } else if (auto known = described_.find(layout.name); known != described_.end() && *known->second.layout == layout) {
-        describedBy = known->second.id;
-        byLayout_.emplace(&layout, describedBy);
+    int32_t describedBy = DescribedBy(layout);
+    if (describedBy == 0) {
+        if (auto known = described_.find(layout.name); known != described_.end() && *known->second.layout == layout) {
+            describedBy = known->second.id;
+            byLayout_.emplace(&layout, describedBy);
+        }
     }
     if (describedBy != 0) {
         Tag(RecordType::ClassWithId);
@@ -86,7 +86,10 @@ void StreamWriter::ClassRecord(int32_t id, const LayoutPtr& layoutPtr) {
     }
     if (!system) I32(libraryId);
     // A new description under a known name supersedes the old one for every later object.
-    if (described_.count(layout.name)) byLayout_.clear();
+    if (described_.count(layout.name)) {
+        byLayout_.clear();
+        lastLayout_ = nullptr;
+    }
     described_[layout.name] = {id, layoutPtr};
     byLayout_[&layout] = id;
 }

@@ -23,6 +23,15 @@ public:
 
     // The start of a class object's record; its member values follow.
     void ClassRecord(int32_t id, const LayoutPtr& layout);
+    // The id of the object whose record described this layout, or 0 while it is not described yet.
+    int32_t DescribedBy(const ClassLayout& layout) const {
+        if (&layout == lastLayout_) return lastDescribedBy_;
+        auto it = byLayout_.find(&layout);
+        if (it == byLayout_.end()) return 0;
+        lastLayout_ = &layout;
+        lastDescribedBy_ = it->second;
+        return it->second;
+    }
     // The start of an array's record; its slots follow.
     void ArrayRecord(int32_t id, const ArrayObject& shape);
 
@@ -71,6 +80,9 @@ private:
     std::unordered_map<std::string, int32_t> libraries_;
     std::unordered_map<std::string, Described> described_;
     std::unordered_map<const ClassLayout*, int32_t> byLayout_;
+    // Objects of one class tend to come in runs.
+    mutable const ClassLayout* lastLayout_ = nullptr;
+    mutable int32_t lastDescribedBy_ = 0;
 };
 
 }  // namespace engine::nrbf
