@@ -1,0 +1,204 @@
+#include "framework/saving/SaveGameGraph.h"
+
+#include <unordered_map>
+
+#include "engine/storage/nrbf/StreamWriter.h"
+#include "framework/saving/ComposedLevelDataList.h"
+#include "framework/saving/SaveGameLayouts.h"
+
+namespace OrvandiLib::Saving {
+
+using namespace engine::nrbf;
+using namespace StreamLayout;
+
+namespace {
+
+// ---- record → stream, in the writer's order ----
+
+class RecordWriter {
+public:
+    RecordWriter(std::string& out) : w_(out) {}
+
+    void Run(const SaveGame& save) {
+        size_t estimate = Estimate(save);
+        w_.Reserve(64 + 24 * estimate);
+        queue_.reserve(estimate);
+        w_.Header();
+        auto root = RootLayout(save);
+        w_.ClassRecord(w_.NextId(), root);
+        w_.RawPrimitive(Primitive::Int32(save.currency), PrimitiveType::Int32);
+        w_.RawPrimitive(Primitive::Single(save.timePlayed), PrimitiveType::Single);
+        if (save.levels) Queue(Node::Table, save.levels.get());
+        else w_.Null();
+        if (save.inventory) Queue(Node::ItemList, &*save.inventory);
+        else w_.Null();
+        for (size_t next = 0; next < queue_.size(); ++next) Write(queue_[next]);
+        w_.End();
+    }
+
+
+private:
+    struct Node {
+        enum Kind { Table, WorldList, LevelList, ItemList, WorldArray, LevelArray, ItemArray, EmptyArray, Wrapper, Level, Ranking, Item };
+        Kind kind;
+        const void* p;
+        int32_t id;
+    };
+
+    static size_t Estimate(const SaveGame& save) {
+        size_t n = 8 + (save.inventory ? 2 * save.inventory->size() : 0);
+        if (save.levels) {
+            for (const auto& world : save.levels->levels) n += 3 + (world ? 2 * world->list.size() : 0);
+        }
+        return n;
+    }
+
+    // A reference to an object written later, in the order of first references.
+    void Queue(Node::Kind kind, const void* p) {
+        int32_t id = w_.NextId();
+        queue_.push_back(Node{kind, p, id});
+        w_.Reference(id);
+    }
+
+    // Entries held in more than one place are written once and referred to after.
+    template <class T>
+    void QueueShared(Node::Kind kind, const std::shared_ptr<T>& p) {
+        if (!p) {
+            ++pendingNulls_;
+            return;
+        }
+        w_.Nulls(pendingNulls_);
+        pendingNulls_ = 0;
+        if (p.use_count() > 1) {
+            auto [it, fresh] = shared_.try_emplace(p.get(), 0);
+            if (!fresh) {
+                w_.Reference(it->second);
+                return;
+            }
+            Queue(kind, p.get());
+            it->second = queue_.back().id;
+            return;
+        }
+        Queue(kind, p.get());
+    }
+
+    template <class T>
+    void List(const SerialList<T>& list, const LayoutPtr& layout, std::string_view elementClass, Node::Kind arrayKind) {
+        w_.ClassRecord(current_, layout);
+        if (list.capacity() == 0) {
+            // Lists that never grew share one empty array per element class.
+            int32_t& shared = emptyArrays_[std::string(elementClass)];
+            if (shared == 0) {
+                Queue(Node::EmptyArray, elementClass.data());
+                shared = queue_.back().id;
+                emptyClass_[shared] = elementClass;
+            } else {
+                w_.Reference(shared);
+            }
+        } else {
+            Queue(arrayKind, &list);
+        }
+        w_.RawPrimitive(Primitive::Int32(static_cast<int32_t>(list.size())), PrimitiveType::Int32);
+        w_.RawPrimitive(Primitive::Int32(list.version()), PrimitiveType::Int32);
+    }
+
+    void ArrayHeader(std::string_view elementClass, int32_t length) {
+        arrayShape_.element = TypeRef::OfClass(std::string(elementClass), kLibrary);
+        arrayShape_.lengths = {length};
+        w_.ArrayRecord(current_, arrayShape_);
+    }
+
+    template <class T, class Each>
+    void Array(const SerialList<T>& list, std::string_view elementClass, Each each) {
+        ArrayHeader(elementClass, list.capacity());
+        pendingNulls_ = 0;
+        for (const T& e : list) each(e);
+        w_.Nulls(pendingNulls_ + static_cast<uint64_t>(list.capacity()) - list.size());
+        pendingNulls_ = 0;
+    }
+
+    void Write(Node node) {
+        current_ = node.id;
+        const Layouts& l = L();
+        switch (node.kind) {
+            case Node::Table:
+                w_.ClassRecord(current_, l.table);
+                Queue(Node::WorldList, &static_cast<const ComposedLevelDataList*>(node.p)->levels);
+                break;
+            case Node::WorldList:
+                List(*static_cast<const SerialList<ComposedLevelDataList::WrapperPtr>*>(node.p), l.wrapperList,
+                     SaveGameGraph::kWrapperClass, Node::WorldArray);
+                break;
+            case Node::LevelList:
+                List(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), l.levelList, SaveGameGraph::kLevelDataClass,
+                     Node::LevelArray);
+                break;
+            case Node::ItemList:
+                List(*static_cast<const SaveGame::Inventory*>(node.p), l.itemList, SaveGameGraph::kInventoryItemClass, Node::ItemArray);
+                break;
+            case Node::WorldArray:
+                Array(*static_cast<const SerialList<ComposedLevelDataList::WrapperPtr>*>(node.p), SaveGameGraph::kWrapperClass,
+                      [this](const ComposedLevelDataList::WrapperPtr& w) { QueueShared(Node::Wrapper, w); });
+                break;
+            case Node::LevelArray:
+                Array(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), SaveGameGraph::kLevelDataClass,
+                      [this](const SaveGame::LevelPtr& level) { QueueShared(Node::Level, level); });
+                break;
+            case Node::ItemArray:
+                Array(*static_cast<const SaveGame::Inventory*>(node.p), SaveGameGraph::kInventoryItemClass,
+                      [this](const SaveGame::InventoryItem& item) { Queue(Node::Item, &item); });
+                break;
+            case Node::EmptyArray: ArrayHeader(emptyClass_[current_], 0); break;
+            case Node::Wrapper:
+                w_.ClassRecord(current_, l.wrapper);
+                Queue(Node::LevelList, &static_cast<const ComposedLevelDataList::Wrapper*>(node.p)->list);
+                break;
+            case Node::Level: {
+                const auto& level = *static_cast<const SaveGame::LevelData*>(node.p);
+                w_.ClassRecord(current_, l.level);
+                w_.RawPrimitive(Primitive::Boolean(level.unlocked), PrimitiveType::Boolean);
+                w_.RawPrimitive(Primitive::Boolean(level.finished), PrimitiveType::Boolean);
+                if (level.ranking) Queue(Node::Ranking, &*level.ranking);
+                else w_.Null();
+                w_.RawPrimitive(Primitive::Single(level.bestTime), PrimitiveType::Single);
+                break;
+            }
+            case Node::Ranking: {
+                const auto& flags = *static_cast<const std::vector<bool>*>(node.p);
+                // What ArrayRecord writes for a single-dimension primitive array, without the general path.
+                w_.U8(static_cast<uint8_t>(RecordType::ArraySinglePrimitive));
+                w_.I32(current_);
+                w_.I32(static_cast<int32_t>(flags.size()));
+                w_.U8(static_cast<uint8_t>(PrimitiveType::Boolean));
+                for (bool b : flags) w_.U8(b ? 1 : 0);
+                break;
+            }
+            case Node::Item: {
+                const auto& item = *static_cast<const SaveGame::InventoryItem*>(node.p);
+                w_.ClassRecord(current_, l.item);
+                if (item.itemId) w_.String(w_.NextId(), *item.itemId);
+                else w_.Null();
+                w_.RawPrimitive(Primitive::Int32(item.amount), PrimitiveType::Int32);
+                break;
+            }
+        }
+    }
+
+    StreamWriter w_;
+    std::vector<Node> queue_;
+    int32_t current_ = 0;
+    uint64_t pendingNulls_ = 0;
+    std::unordered_map<const void*, int32_t> shared_;
+    std::unordered_map<std::string, int32_t> emptyArrays_;
+    std::unordered_map<int32_t, std::string_view> emptyClass_;
+    ArrayObject arrayShape_;
+};
+
+}  // namespace
+
+void SaveGameGraph::Write(const SaveGame& save, std::string& out) {
+    out.clear();
+    RecordWriter(out).Run(save);
+}
+
+}  // namespace OrvandiLib::Saving
