@@ -2,8 +2,14 @@
 
 #include "engine/animation/AnimationTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/particles/ParticleTypes.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/runtime/CoreTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "game/GameTypes.h"
+#include "game/config/ConfigTypes.h"
 
 namespace bramblix {
 
@@ -11,6 +17,12 @@ void RegisterAllTypes() {
     engine::RegisterCoreTypes();
     engine::RegisterAudioTypes();
     engine::RegisterAnimationTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterParticleTypes();
+    engine::RegisterUiTypes();
+    OrvandiLib::RegisterFrameworkTypes();
+    RegisterConfigTypes();
     RegisterGameTypes();
 }
 

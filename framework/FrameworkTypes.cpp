@@ -3,6 +3,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
 #include "framework/analytics/AnalyticsManager.h"
 #include "framework/audio/OSTManager.h"
 #include "framework/audio/OSTMusicChanger.h"
@@ -22,9 +23,11 @@
 namespace OrvandiLib {
 
 void RegisterFrameworkTypes() {
-    // The audio services sit on audio sources and name clips by path; worlds name their pictures.
+    // The audio services sit on audio sources and name clips by path; worlds name their pictures; the
+    // on-screen log and the frame-rate label are texts on canvases.
     engine::RegisterAudioTypes();
     engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
 
     engine::RegisterType<Settings::CustomSettingsObject>();
     engine::RegisterType<Settings::CustomSettingsTemplate>();

@@ -2,6 +2,8 @@
 
 #include "engine/core/Time.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace OrvandiLib::Logs {
 
@@ -10,26 +12,35 @@ void Pop::Reflect(engine::TypeBuilder<Pop>& t) {
         .Field("targetMax", &Pop::targetMax)
         .Field("targetHeight", &Pop::targetHeight)
         .Field("alpha", &Pop::alpha)
-        .Field("color", &Pop::color)
-        .Field("offsetMin", &Pop::offsetMin_)
-        .Field("offsetMax", &Pop::offsetMax_);
+        .Field("color", &Pop::color);
 }
 
-void Pop::SetOffsets(engine::Vector2 min, engine::Vector2 max) {
-    offsetMin_ = min;
-    offsetMax_ = max;
+engine::Vector2 Pop::offsetMin() const { return rect ? rect->offsetMin() : engine::Vector2{}; }
+
+engine::Vector2 Pop::offsetMax() const { return rect ? rect->offsetMax() : engine::Vector2{}; }
+
+void Pop::Awake() {
+    text = GetComponent<engine::Text>();
+    rect = dynamic_cast<engine::RectTransform*>(transform());
 }
 
-void Pop::Start() {}
+// Components added after this one (a text brings the rectangle with it) are there by now.
+void Pop::Start() {
+    if (!text || !rect) Awake();
+}
 
 void Pop::Update() {
     const float dt = engine::Time::unscaledDeltaTime();
-    shownText_ = data;
-    offsetMax_ += (targetMax - offsetMax_) / 5.0f * dt * 60.0f;
-    const engine::Vector2 targetMin{targetMax.x - kWidth, targetMax.y - targetHeight};
-    offsetMin_ += (targetMin - offsetMin_) / 5.0f * dt * 60.0f;
+    if (text) text->SetText(data);
+    if (engine::RectTransform* r = rect.get()) {
+        engine::Vector2 max = r->offsetMax();
+        r->SetOffsetMax(max + (targetMax - max) / 5.0f * dt * 60.0f);
+        engine::Vector2 min = r->offsetMin();
+        const engine::Vector2 targetMin{targetMax.x - kWidth, targetMax.y - targetHeight};
+        r->SetOffsetMin(min + (targetMin - min) / 5.0f * dt * 60.0f);
+    }
     alpha -= dt;
-    shownColor_ = engine::Color(color.r, color.g, color.b, alpha);
+    if (text) text->SetColor(engine::Color(color.r, color.g, color.b, alpha));
 }
 
 }  // namespace OrvandiLib::Logs

@@ -4,7 +4,13 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/object/Behaviour.h"
+#include "engine/object/Ref.h"
 #include "engine/reflect/ReflectFwd.h"
+
+namespace engine {
+class RectTransform;
+class Text;
+}  // namespace engine
 
 namespace OrvandiLib::Logs {
 
@@ -25,21 +31,17 @@ public:
     // Its alpha is not shown; alpha is.
     engine::Color color = engine::Color::white();
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
-    // The line's box as offsets from its anchors, and what it shows.
-    engine::Vector2 offsetMin() const { return offsetMin_; }
-    engine::Vector2 offsetMax() const { return offsetMax_; }
-    void SetOffsets(engine::Vector2 min, engine::Vector2 max);
-    const std::string& shownText() const { return shownText_; }
-    engine::Color shownColor() const { return shownColor_; }
+    // The line's box: its rectangle's corners relative to its anchors (zero without a rectangle).
+    engine::Vector2 offsetMin() const;
+    engine::Vector2 offsetMax() const;
 
 private:
-    engine::Vector2 offsetMin_;
-    engine::Vector2 offsetMax_;
-    std::string shownText_;
-    engine::Color shownColor_ = engine::Color::white();
+    engine::Ref<engine::Text> text;
+    engine::Ref<engine::RectTransform> rect;
 };
 
 }  // namespace OrvandiLib::Logs

@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/ui/Text.h"
 
 namespace OrvandiLib::Utils {
 
@@ -19,8 +20,10 @@ std::string FramerateLabel::FramerateText(float deltaTime, float unscaledDeltaTi
     return std::to_string(static_cast<int>(rate));
 }
 
-void FramerateLabel::Start() {}
+void FramerateLabel::Start() { textMesh = GetComponent<engine::Text>(); }
 
-void FramerateLabel::Update() { shown = FramerateText(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }
+void FramerateLabel::Update() {
+    if (textMesh) textMesh->SetText(FramerateText(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()));
+}
 
 }  // namespace OrvandiLib::Utils

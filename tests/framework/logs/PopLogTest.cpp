@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "framework/FrameworkTypes.h"
 
 using OrvandiLib::Logs::Pop;
@@ -91,7 +93,11 @@ TEST_F(PopLogTest, LinesCarryTheirTextAndColourAndReachTheEngineLogOnce) {
     EXPECT_EQ(lines[2]->data, "Not item with id [7] was found on the database");
     EXPECT_EQ(lines[2]->color, engine::Color::red());
     EXPECT_EQ(lines[0]->gameObject()->parent(), popLog->gameObject());
-    EXPECT_EQ(lines[1]->shownText(), "42");
+    // What the player sees: the template's text label.
+    auto* label = lines[1]->GetComponent<engine::Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "42");
+    EXPECT_EQ(label->color(), engine::Color(0, 1, 0, lines[1]->alpha));
 
     ASSERT_EQ(log.Lines().size(), 3u);
     EXPECT_EQ(log.Lines()[0].text, "Broken Tile: 12");
@@ -104,6 +110,8 @@ TEST_F(PopLogTest, LinesStackDownwardAndGlideUpWhenTheOldestFades) {
     for (const char* text : {"one", "two", "three"}) PopLog::Log(text);
     auto lines = popLog->lines();
     ASSERT_EQ(lines.size(), 3u);
+    auto* rect = dynamic_cast<engine::RectTransform*>(lines[2]->transform());
+    ASSERT_NE(rect, nullptr);
     const engine::Vector2 startMax = lines[2]->offsetMax();
     const engine::Vector2 startMin = lines[2]->offsetMin();
     Frames(1);
@@ -112,6 +120,7 @@ TEST_F(PopLogTest, LinesStackDownwardAndGlideUpWhenTheOldestFades) {
     EXPECT_NEAR(lines[2]->offsetMax().y, startMax.y + (-60.0f - startMax.y) / 5.0f, 1e-4f);
     EXPECT_NEAR(lines[2]->offsetMin().x, startMin.x + (-500.0f - startMin.x) / 5.0f, 1e-4f);
     EXPECT_NEAR(lines[2]->offsetMin().y, startMin.y + (-90.0f - startMin.y) / 5.0f, 1e-4f);
+    EXPECT_EQ(rect->offsetMax(), lines[2]->offsetMax());  // the box is the line's rectangle
 
     Frames(90);
     EXPECT_NEAR(lines[1]->offsetMax().y, -30.0f, 1e-3f);
@@ -141,7 +150,7 @@ TEST_F(PopLogTest, LinesMoveAndFadeOnRealTimeWhilePaused) {
     engine::Time::SetTimeScale(0.0f);
     Frames(30);
     EXPECT_NEAR(line->alpha, life - 0.5f, 1e-4f);
-    EXPECT_NEAR(line->shownColor().a, life - 0.5f, 1e-4f);
+    EXPECT_NEAR(line->GetComponent<engine::Text>()->color().a, life - 0.5f, 1e-4f);
     // Its whole life later it is gone.
     Frames(static_cast<int>(life * 60.0f));
     EXPECT_TRUE(popLog->lines().empty());

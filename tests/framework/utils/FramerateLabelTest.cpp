@@ -5,6 +5,8 @@
 #include "engine/core/Time.h"
 #include "engine/object/GameObject.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/Text.h"
+#include "framework/FrameworkTypes.h"
 
 using OrvandiLib::Utils::FramerateLabel;
 
@@ -27,12 +29,15 @@ TEST(FramerateLabel, ShowsTheTruncatedRate) {
 
 TEST(FramerateLabel, FollowsTheFrames) {
     engine::Runtime::Get().Reset();
+    OrvandiLib::RegisterFrameworkTypes();
     engine::Runtime::Get().CreateEmptyScene("Test");
-    auto* label = engine::GameObject::Create("FPS")->AddComponent<FramerateLabel>();
+    engine::GameObject* fps = engine::GameObject::Create("FPS");
+    auto* text = fps->AddComponent<engine::Text>();
+    fps->AddComponent<FramerateLabel>();
     engine::Runtime::Get().RunFrame(0.04f);
-    EXPECT_EQ(label->shownText(), "25");
+    EXPECT_EQ(text->text(), "25");
     engine::Runtime::Get().RunFrame(0.125f);
-    EXPECT_EQ(label->shownText(), "8");
+    EXPECT_EQ(text->text(), "8");
     engine::Runtime::Get().Reset();
 }
 
