@@ -5,6 +5,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -14,15 +15,23 @@ const Effect& DefaultEffect();
 
 namespace {
 
+// Draws wait in a queue until the target is done with (or something needs its pixels), then fill in bands of
+// rows on the render workers.
+struct Command {
+    RasterState state;
+    size_t firstVertex, firstIndex;
+    int indexCount;
+};
 struct DrawState {
     PixelBuffer* target = nullptr;
     EffectContext context;
     std::vector<Rect> clips;
-    // Scratch buffers reused between draws.
-    std::vector<DrawPass> passes;
-    std::vector<RasterVertex> raster;
-    std::vector<Vertex2D> vertices;
-    Mesh2D mesh;
+    std::vector<DrawPass> passes;  // scratch, reused between draws
+    std::vector<RasterVertex> queuedVertices;
+    std::vector<int> queuedIndices;
+    std::vector<Command> queue;
+    PixelBuffer* queueTarget = nullptr;
+    std::vector<std::shared_ptr<const Texture>> keepAlive;  // effect-made textures the queue points at
 };
 DrawState& S() {
     static DrawState state;
@@ -35,7 +44,37 @@ Rect Intersect(Rect a, Rect b) {
     return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+void FlushQueue() {
+    DrawState& s = S();
+    if (s.queue.empty() || !s.queueTarget) {
+        s.queue.clear();
+        s.queuedVertices.clear();
+        s.queuedIndices.clear();
+        return;
+    }
+    PixelBuffer& target = *s.queueTarget;
+    const int rows = target.height();
+    const int bands = std::max(1, std::min(RenderWorkers::count() * 2, rows / 8));
+    RenderWorkers::Run(bands, [&](int band) {
+        const int y0 = rows * band / bands, y1 = rows * (band + 1) / bands;
+        for (const Command& c : s.queue) {
+            RasterState st = c.state;
+            st.clipY0 = std::max(st.clipY0, y0);
+            st.clipY1 = std::min(st.clipY1, y1);
+            if (st.clipY0 >= st.clipY1) continue;
+            Rasterizer::DrawTriangles(target, s.queuedVertices.data() + c.firstVertex,
+                                      s.queuedIndices.data() + c.firstIndex, c.indexCount, st);
+        }
+    });
+    s.queue.clear();
+    s.queuedVertices.clear();
+    s.queuedIndices.clear();
+    s.keepAlive.clear();
+}
+
 }  // namespace
+
+void Draw2D::Flush() { FlushQueue(); }
 
 PixelBuffer* Draw2D::target() { return S().target; }
 int Draw2D::targetWidth() { return S().target ? S().target->width() : 0; }
@@ -44,12 +83,14 @@ const EffectContext& Draw2D::effectContext() { return S().context; }
 
 Draw2D::TargetScope::TargetScope(PixelBuffer* target, const EffectContext& context)
     : previous_(S().target), previousContext_(S().context), previousClips_(std::move(S().clips)) {
+    FlushQueue();
     S().target = target;
     S().context = context;
     S().clips.clear();
 }
 
 Draw2D::TargetScope::~TargetScope() {
+    FlushQueue();
     S().target = previous_;
     S().context = previousContext_;
     S().clips = std::move(previousClips_);
@@ -95,25 +136,34 @@ void Draw2D::DrawGeometry(const Vertex2D* vertices, int vertexCount, const int* 
         st.clipY0 = h - static_cast<int>(std::ceil(c.yMax() - 0.5f));
         st.clipY1 = h - static_cast<int>(std::ceil(c.y - 0.5f));
     }
-    auto& raster = s.raster;
+    if (s.queueTarget != s.target) {
+        FlushQueue();
+        s.queueTarget = s.target;
+    }
     for (const DrawPass& pass : passes) {
         if (pass.texture && pass.texture->empty()) continue;
-        raster.resize(static_cast<size_t>(vertexCount));
+        // Mipmaps are made here, on this thread, before the workers read them.
+        if (pass.texture) pass.texture->Mip(pass.texture->mipCount() - 1);
+        size_t first = s.queuedVertices.size();
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex2D& v = vertices[i];
-            RasterVertex& r = raster[static_cast<size_t>(i)];
+            RasterVertex r;
             r.x = v.position.x;
             r.y = static_cast<float>(h) - v.position.y;
             r.u = v.uv.x * pass.uvScale.x + pass.uvOffset.x;
             r.v = v.uv.y * pass.uvScale.y + pass.uvOffset.y;
             r.color = v.color * pass.color;
+            s.queuedVertices.push_back(r);
         }
+        size_t firstIndex = s.queuedIndices.size();
+        s.queuedIndices.insert(s.queuedIndices.end(), indices, indices + indexCount);
         st.texture = pass.texture;
         st.blend = pass.blend;
         st.repeat = pass.repeat;
         st.filter = pass.filter;
         st.addColor = pass.addColor;
-        Rasterizer::DrawTriangles(*s.target, raster.data(), indices, indexCount, st);
+        s.queue.push_back({st, first, firstIndex, indexCount});
+        if (pass.keepAlive) s.keepAlive.push_back(pass.keepAlive);
     }
     passes.clear();
     if (s.passes.empty()) s.passes.swap(passes);

@@ -32,6 +32,8 @@ struct Vertex2D {
 class Draw2D {
 public:
     static PixelBuffer* target();
+    // Draws are queued and filled in parallel bands; this finishes them now (scope changes do it anyway).
+    static void Flush();
     static int targetWidth();
     static int targetHeight();
     static const EffectContext& effectContext();

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -20,6 +24,26 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t rb = (((a & kLow) * iw + (b & kLow) * w) >> 8) & kLow;
     uint32_t ag = (((a >> 8) & kLow) * iw + ((b >> 8) & kLow) * w) & 0xFF00FF00u;
     return rb | ag;
+}
+
+// The four taps of a bilinear sample blended by weights 0..256 (vertically, then across).
+inline uint32_t Bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t wx, uint32_t wy) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)),
+                                                       _mm_cvtsi32_si128(static_cast<int>(t10))), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)),
+                                                          _mm_cvtsi32_si128(static_cast<int>(t11))), zero);
+    const short iwy = static_cast<short>(256 - wy), swy = static_cast<short>(wy);
+    __m128i column = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(iwy)),
+                                                  _mm_mullo_epi16(bottom, _mm_set1_epi16(swy))), 8);
+    const short iwx = static_cast<short>(256 - wx), swx = static_cast<short>(wx);
+    __m128i weighted = _mm_mullo_epi16(column, _mm_set_epi16(swx, swx, swx, swx, iwx, iwx, iwx, iwx));
+    __m128i sum = _mm_srli_epi16(_mm_add_epi16(weighted, _mm_srli_si128(weighted, 8)), 8);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, zero)));
+#else
+    return Lerp2(Lerp2(t00, t01, wy), Lerp2(t10, t11, wy), wx);
+#endif
 }
 
 inline uint32_t Over(uint32_t d, uint32_t s) {
@@ -71,18 +95,16 @@ struct Span {
     int64_t u = 0, v = 0, dudx = 0, dvdx = 0;
     const uint32_t* tex = nullptr;
     int tw = 0, th = 0;
+    // Clamp: the coordinate range that keeps every tap inside; Repeat: the texture size in fixed point.
+    int64_t loU = 0, hiU = 0, loV = 0, hiV = 0, wrapU = 1, wrapV = 1;
+    int stepX = 1, stepY = 1;
     Mul mul;
     Mul add;
     // Varying colour: plain rgba and their steps.
     float r = 0, g = 0, b = 0, a = 0, drdx = 0, dgdx = 0, dbdx = 0, dadx = 0;
 };
 
-inline int WrapIndex(int64_t i, int n) {
-    int64_t m = i % n;
-    return static_cast<int>(m < 0 ? m + n : m);
-}
-inline int ClampIndex(int64_t i, int n) { return static_cast<int>(i < 0 ? 0 : (i >= n ? n - 1 : i)); }
-
+// Texel coordinates arrive already clamped (Clamp) or wrapped into the texture (Repeat) by RunSpan.
 template <bool Textured, bool Bilinear, bool Repeat>
 inline uint32_t Fetch(const Span& s, int64_t u, int64_t v) {
     if constexpr (!Textured) {
@@ -92,34 +114,28 @@ inline uint32_t Fetch(const Span& s, int64_t u, int64_t v) {
         return 0xFFFFFFFFu;
     } else if constexpr (Bilinear) {
         int64_t fu = u - 0x8000, fv = v - 0x8000;
-        int64_t x0 = fu >> 16, y0 = fv >> 16;
-        uint32_t wx = static_cast<uint32_t>((fu >> 8) & 255), wy = static_cast<uint32_t>((fv >> 8) & 255);
         int xa, xb, ya, yb;
         if constexpr (Repeat) {
-            xa = WrapIndex(x0, s.tw);
+            if (fu < 0) fu += s.wrapU;
+            if (fv < 0) fv += s.wrapV;
+            xa = static_cast<int>(fu >> 16);
+            ya = static_cast<int>(fv >> 16);
             xb = xa + 1 == s.tw ? 0 : xa + 1;
-            ya = WrapIndex(y0, s.th);
             yb = ya + 1 == s.th ? 0 : ya + 1;
         } else {
-            xa = ClampIndex(x0, s.tw);
-            xb = ClampIndex(x0 + 1, s.tw);
-            ya = ClampIndex(y0, s.th);
-            yb = ClampIndex(y0 + 1, s.th);
+            xa = static_cast<int>(fu >> 16);
+            ya = static_cast<int>(fv >> 16);
+            xb = xa + s.stepX;
+            yb = ya + s.stepY;
         }
+        uint32_t wx = static_cast<uint32_t>((fu >> 8) & 255), wy = static_cast<uint32_t>((fv >> 8) & 255);
         const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
         const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
         uint32_t t00 = r0[xa], t10 = r0[xb], t01 = r1[xa], t11 = r1[xb];
         if ((t00 | t10 | t01 | t11) == 0) return 0;
-        return Lerp2(Lerp2(t00, t10, wx), Lerp2(t01, t11, wx), wy);
+        return Bilerp(t00, t10, t01, t11, wx, wy);
     } else {
-        int x, y;
-        if constexpr (Repeat) {
-            x = WrapIndex(u >> 16, s.tw);
-            y = WrapIndex(v >> 16, s.th);
-        } else {
-            x = ClampIndex(u >> 16, s.tw);
-            y = ClampIndex(v >> 16, s.th);
-        }
+        int x = static_cast<int>(u >> 16), y = static_cast<int>(v >> 16);
         return s.tex[static_cast<size_t>(y) * static_cast<size_t>(s.tw) + static_cast<size_t>(x)];
     }
 }
@@ -130,8 +146,19 @@ void RunSpan(Span s) {
     int64_t u = s.u, v = s.v;
     float r = s.r, g = s.g, b = s.b, a = s.a;
     for (int i = 0; i < s.count; ++i) {
-        uint32_t p = Fetch<Textured, Bilinear, Repeat>(s, u, v);
-        if constexpr (Textured) {
+        uint32_t p;
+        if constexpr (!Textured) {
+            p = 0xFFFFFFFFu;
+        } else if constexpr (Repeat) {
+            p = Fetch<Textured, Bilinear, Repeat>(s, u, v);
+            u += s.dudx;
+            v += s.dvdx;
+            while (u >= s.wrapU) u -= s.wrapU;
+            while (u < 0) u += s.wrapU;
+            while (v >= s.wrapV) v -= s.wrapV;
+            while (v < 0) v += s.wrapV;
+        } else {
+            p = Fetch<Textured, Bilinear, Repeat>(s, std::clamp(u, s.loU, s.hiU), std::clamp(v, s.loV, s.hiV));
             u += s.dudx;
             v += s.dvdx;
         }
@@ -204,19 +231,28 @@ Plane MakePlane(const RasterVertex& p0, const RasterVertex& p1, const RasterVert
 
 bool SameColor(const Color& a, const Color& b) { return a == b; }
 
-void DrawTriangle(PixelBuffer& target, const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                  const RasterState& st, int cx0, int cy0, int cx1, int cy1) {
+// A convex polygon (a triangle, or a parallelogram quad in one go) with attributes that are affine over it.
+void DrawConvex(PixelBuffer& target, const RasterVertex* const* pts, int n, const RasterState& st, int cx0, int cy0,
+                int cx1, int cy1) {
+    const RasterVertex& a = *pts[0];
+    const RasterVertex& b = *pts[1];
+    const RasterVertex& c = *pts[2];
     float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return;
-    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    float minY = pts[0]->y, maxY = pts[0]->y, minX = pts[0]->x, maxX = pts[0]->x;
+    for (int i = 1; i < n; ++i) {
+        minY = std::min(minY, pts[i]->y);
+        maxY = std::max(maxY, pts[i]->y);
+        minX = std::min(minX, pts[i]->x);
+        maxX = std::max(maxX, pts[i]->x);
+    }
+    if (!std::isfinite(minX + maxX + minY + maxY)) return;
     int y0 = std::max(cy0, static_cast<int>(std::ceil(minY - 0.5f)));
     int y1 = std::min(cy1, static_cast<int>(std::ceil(maxY - 0.5f)));
     if (y0 >= y1 || maxX < static_cast<float>(cx0) - 1.0f || minX > static_cast<float>(cx1) + 1.0f) return;
     float invDet = 1.0f / det;
 
     const bool textured = st.texture && !st.texture->empty();
-    int level = 0;
     const PixelBuffer* tex = nullptr;
     Plane pu, pv;
     if (textured) {
@@ -226,11 +262,17 @@ void DrawTriangle(PixelBuffer& target, const RasterVertex& a, const RasterVertex
         float w = static_cast<float>(st.texture->width()), h = static_cast<float>(st.texture->height());
         float sx = std::hypot(pu.dx * w, pv.dx * h), sy = std::hypot(pu.dy * w, pv.dy * h);
         float rho = std::max(sx, sy);
+        int level = 0;
         if (rho > 1.5f && std::isfinite(rho)) level = std::min(static_cast<int>(std::log2(rho / 1.5f)) + 1, 15);
         tex = &st.texture->Mip(level);
         if (tex->empty()) return;
     }
-    const bool uniform = SameColor(a.color, b.color) && SameColor(a.color, c.color);
+    const bool uniform = [&] {
+        for (int i = 1; i < n; ++i) {
+            if (!SameColor(pts[0]->color, pts[i]->color)) return false;
+        }
+        return true;
+    }();
     ColorMode cm = ColorMode::Varying;
     Mul mul;
     if (uniform) {
@@ -247,7 +289,8 @@ void DrawTriangle(PixelBuffer& target, const RasterVertex& a, const RasterVertex
     }
     const bool hasAdd = st.addColor.r > 0.0f || st.addColor.g > 0.0f || st.addColor.b > 0.0f;
     const bool bilinear = textured && st.filter == FilterMode::Bilinear;
-    SpanFn fn = PickSpan(textured, bilinear, textured && st.repeat, cm, hasAdd, st.blend);
+    const bool repeat = textured && st.repeat;
+    SpanFn fn = PickSpan(textured, bilinear, repeat, cm, hasAdd, st.blend);
 
     Span span;
     span.mul = mul;
@@ -259,8 +302,22 @@ void DrawTriangle(PixelBuffer& target, const RasterVertex& a, const RasterVertex
         span.th = tex->height();
         tw = static_cast<float>(span.tw);
         th = static_cast<float>(span.th);
-        span.dudx = static_cast<int64_t>(std::llround(pu.dx * tw * 65536.0f));
-        span.dvdx = static_cast<int64_t>(std::llround(-pv.dx * th * 65536.0f));
+        span.dudx = static_cast<int64_t>(pu.dx * tw * 65536.0f);
+        span.dvdx = static_cast<int64_t>(-pv.dx * th * 65536.0f);
+        const int64_t W = static_cast<int64_t>(span.tw) << 16, H = static_cast<int64_t>(span.th) << 16;
+        span.wrapU = W;
+        span.wrapV = H;
+        if (bilinear) {
+            span.loU = std::min<int64_t>(0x8000, W - 0x8000);
+            span.hiU = std::max(span.loU, W - 0x8000 - 1);
+            span.loV = std::min<int64_t>(0x8000, H - 0x8000);
+            span.hiV = std::max(span.loV, H - 0x8000 - 1);
+            span.stepX = span.tw > 1 ? 1 : 0;
+            span.stepY = span.th > 1 ? 1 : 0;
+        } else {
+            span.hiU = W - 1;
+            span.hiV = H - 1;
+        }
     }
     if (cm == ColorMode::Varying) {
         span.drdx = pr.dx;
@@ -269,19 +326,31 @@ void DrawTriangle(PixelBuffer& target, const RasterVertex& a, const RasterVertex
         span.dadx = pa.dx;
     }
 
-    // Edges as x(y) lines; the span of a row lies between the crossings of the row centre.
-    const RasterVertex* v[3] = {&a, &b, &c};
-    std::sort(v, v + 3, [](const RasterVertex* p, const RasterVertex* q) { return p->y < q->y; });
-    auto xAt = [](const RasterVertex* p, const RasterVertex* q, float y) {
-        float dy = q->y - p->y;
-        if (std::fabs(dy) < 1e-12f) return p->x;
-        return p->x + (q->x - p->x) * (y - p->y) / dy;
+    // Edges as x(y) lines; a row's span lies between the leftmost and rightmost crossing of its centre.
+    struct Edge {
+        float y0, y1, x0, dxdy;
     };
+    Edge edges[8];
+    int edgeCount = 0;
+    for (int i = 0; i < n; ++i) {
+        const RasterVertex* p = pts[i];
+        const RasterVertex* q = pts[(i + 1) % n];
+        if (p->y == q->y) continue;
+        if (p->y > q->y) std::swap(p, q);
+        edges[edgeCount++] = {p->y, q->y, p->x, (q->x - p->x) / (q->y - p->y)};
+    }
+    const double fixedU = static_cast<double>(tw) * 65536.0, fixedV = static_cast<double>(th) * 65536.0;
     for (int y = y0; y < y1; ++y) {
         float yc = static_cast<float>(y) + 0.5f;
-        float xl = xAt(v[0], v[2], yc);
-        float xr = yc < v[1]->y ? xAt(v[0], v[1], yc) : xAt(v[1], v[2], yc);
-        if (xl > xr) std::swap(xl, xr);
+        float xl = 1e30f, xr = -1e30f;
+        for (int e = 0; e < edgeCount; ++e) {
+            const Edge& ed = edges[e];
+            if (yc < ed.y0 || yc > ed.y1) continue;
+            float x = ed.x0 + (yc - ed.y0) * ed.dxdy;
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        if (xl > xr) continue;
         int x0 = std::max(cx0, static_cast<int>(std::ceil(xl - 0.5f)));
         int x1 = std::min(cx1, static_cast<int>(std::ceil(xr - 0.5f)));
         if (x0 >= x1) continue;
@@ -289,9 +358,14 @@ void DrawTriangle(PixelBuffer& target, const RasterVertex& a, const RasterVertex
         span.dst = target.row(y) + x0;
         span.count = x1 - x0;
         if (textured) {
-            span.u = static_cast<int64_t>(std::llround(static_cast<double>(pu.At(xc, yc, a.x, a.y)) * tw * 65536.0));
-            span.v = static_cast<int64_t>(
-                std::llround((1.0 - static_cast<double>(pv.At(xc, yc, a.x, a.y))) * th * 65536.0));
+            span.u = static_cast<int64_t>(static_cast<double>(pu.At(xc, yc, a.x, a.y)) * fixedU);
+            span.v = static_cast<int64_t>((1.0 - static_cast<double>(pv.At(xc, yc, a.x, a.y))) * fixedV);
+            if (repeat) {
+                span.u %= span.wrapU;
+                if (span.u < 0) span.u += span.wrapU;
+                span.v %= span.wrapV;
+                if (span.v < 0) span.v += span.wrapV;
+            }
         }
         if (cm == ColorMode::Varying) {
             span.r = pr.At(xc, yc, a.x, a.y);
@@ -303,6 +377,15 @@ void DrawTriangle(PixelBuffer& target, const RasterVertex& a, const RasterVertex
     }
 }
 
+bool Close(float p, float q) { return std::fabs(p - q) <= 1e-3f * (1.0f + std::fabs(p) + std::fabs(q)); }
+
+// Quads drawn as two triangles (a, b, c) and (a, c, d) that form a parallelogram with affine attributes draw
+// in one pass: half the row setups, and no seam to worry about.
+bool IsParallelogram(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, const RasterVertex& d) {
+    return Close(a.x + c.x, b.x + d.x) && Close(a.y + c.y, b.y + d.y) && Close(a.u + c.u, b.u + d.u) &&
+           Close(a.v + c.v, b.v + d.v) && a.color == b.color && a.color == c.color && a.color == d.color;
+}
+
 }  // namespace
 
 void Rasterizer::DrawTriangles(PixelBuffer& target, const RasterVertex* vertices, const int* indices, int indexCount,
@@ -312,8 +395,17 @@ void Rasterizer::DrawTriangles(PixelBuffer& target, const RasterVertex* vertices
     int cx1 = std::min(target.width(), state.clipX1), cy1 = std::min(target.height(), state.clipY1);
     if (cx0 >= cx1 || cy0 >= cy1) return;
     for (int i = 0; i + 2 < indexCount; i += 3) {
-        DrawTriangle(target, vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], state, cx0, cy0,
-                     cx1, cy1);
+        const RasterVertex* tri[4] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]],
+                                      nullptr};
+        if (i + 5 < indexCount && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
+            tri[3] = &vertices[indices[i + 5]];
+            if (IsParallelogram(*tri[0], *tri[1], *tri[2], *tri[3])) {
+                DrawConvex(target, tri, 4, state, cx0, cy0, cx1, cy1);
+                i += 3;
+                continue;
+            }
+        }
+        DrawConvex(target, tri, 3, state, cx0, cy0, cx1, cy1);
     }
 }
 

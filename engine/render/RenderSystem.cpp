@@ -188,6 +188,7 @@ void RenderSystem::Render() {
         Draw2D::TargetScope scope(&screen_, effect);
         RunHooks(nullptr);
         if (Gizmos::enabled() && main && !main->targetTexture) Gizmos::Draw(main->WorldToPixelMatrix());
+        Draw2D::Flush();
         Present();
     }
 }
