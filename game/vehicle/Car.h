@@ -135,6 +135,7 @@ private:
     };
 
     bool Validate();
+    void IgnoreDriverAgainstCar();
     void OnHeadCollision(const engine::Collision2D& collision);
     bool WheelOnGround(int index) const;
     void FlashTint(float k);
