@@ -13,7 +13,7 @@ namespace engine {
 void Image::Reflect(TypeBuilder<Image>& t) {
     t.Base<Graphic>()
         .Field("sprite", &Image::sprite_)
-        .Field("type", &Image::type_)
+        .Field("imageType", &Image::type_)  // "type" names the component in scene files
         .Field("preserveAspect", &Image::preserveAspect_)
         .Field("fillCenter", &Image::fillCenter_)
         .Field("fillMethod", &Image::fillMethod_)
@@ -94,7 +94,20 @@ void Image::PopulateMesh(UiMesh& mesh) {
     switch (type_) {
         case Type::Simple: SpriteGeometry::Simple(s, box, geometry); break;
         case Type::Sliced: SpriteGeometry::Sliced(s, box, pixelSize, fillCenter_, geometry); break;
-        case Type::Tiled: SpriteGeometry::Tiled(s, box, pixelSize, geometry); break;
+        case Type::Tiled: {
+            // Tiles too small for the rectangle (a sprite of huge pixels per unit) would make millions of
+            // pieces; past a few thousand they grow instead.
+            Rect sr = s.rect();
+            Vector4 b = s.border();
+            float tileW = (sr.width - b.x - b.z) * pixelSize, tileH = (sr.height - b.y - b.w) * pixelSize;
+            if (tileW > 0.0f && tileH > 0.0f) {
+                float tiles = (r.width / tileW) * (r.height / tileH);
+                constexpr float kMaxTiles = 4096.0f;
+                if (tiles > kMaxTiles) pixelSize *= std::sqrt(tiles / kMaxTiles);
+            }
+            SpriteGeometry::Tiled(s, box, pixelSize, geometry);
+            break;
+        }
         case Type::Filled:
             SpriteGeometry::Filled(s, box, ToRenderFill(fillMethod_), fillOrigin_, fillAmount_, fillClockwise_, geometry);
             break;

@@ -25,11 +25,11 @@ float Slider::ClampValue(float v) const {
     if (!std::isfinite(v)) v = minValue_;
     float lo = std::min(minValue_, maxValue_), hi = std::max(minValue_, maxValue_);
     v = Mathf::Clamp(v, lo, hi);
-    if (wholeNumbers_) v = std::round(v);
+    if (wholeNumbers_) v = Mathf::RoundToEven(v);
     return v;
 }
 
-float Slider::value() const { return wholeNumbers_ ? std::round(value_) : value_; }
+float Slider::value() const { return wholeNumbers_ ? Mathf::RoundToEven(value_) : value_; }
 
 void Slider::Set(float v, bool notify) {
     float next = ClampValue(v);
