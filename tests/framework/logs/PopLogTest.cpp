@@ -43,7 +43,7 @@ protected:
         EXPECT_NE(prefab, nullptr) << error;
         if (!prefab) return nullptr;
         engine::GameObject* made = engine::Instantiate(prefab->root());
-        return made ? made->GetComponent<PopLog>() : nullptr;
+        return made ? made->GetComponentInChildren<PopLog>() : nullptr;
     }
     static void Frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) engine::Runtime::Get().RunFrame(dt);
