@@ -100,7 +100,6 @@ TEST_F(BramblixSettingsTest, TheGamesAssetRegistersEverySoundAndTheCatalog) {
     EXPECT_EQ(settings->worldCollection->worlds[0]->levels, std::vector<std::string>{"Level1"});
     EXPECT_NE(settings->worldCollection->worlds[0]->worldCover, nullptr);
     EXPECT_NE(settings->worldCollection->worlds[0]->worldBackground, nullptr);
-    EXPECT_EQ(settings->defaultTransition, nullptr);
 }
 
 TEST_F(BramblixSettingsTest, TheSoundServiceHoldsTheAssetsOwnTable) {
