@@ -8,8 +8,11 @@
 #include "engine/runtime/CoreTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "framework/FrameworkTypes.h"
+#include "framework/popup/PopupTypes.h"
 #include "game/GameTypes.h"
 #include "game/config/ConfigTypes.h"
+#include "game/level/LevelTypes.h"
+#include "game/menus/MenuTypes.h"
 #include "game/vehicle/VehicleTypes.h"
 
 namespace bramblix {
@@ -24,8 +27,11 @@ void RegisterAllTypes() {
     engine::RegisterUiTypes();
     OrvandiLib::RegisterFrameworkTypes();
     RegisterConfigTypes();
+    OrvandiLib::RegisterPopupTypes();
     RegisterGameTypes();
     RegisterVehicleTypes();
+    RegisterLevelTypes();
+    RegisterMenuTypes();
 }
 
 }  // namespace bramblix

@@ -24,7 +24,7 @@
 namespace bramblix {
 namespace {
 
-const char* const kDefaultScene = "Sandbox";
+const char* const kDefaultScene = "Load";
 
 std::string DefaultContentDir() {
 #ifdef BRAMBLIX_CONTENT_DIR

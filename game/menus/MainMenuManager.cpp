@@ -1,0 +1,29 @@
+#include "game/menus/MainMenuManager.h"
+
+#include "engine/reflect/Reflect.h"
+#include "framework/audio/SoundManager.h"
+#include "framework/popup/PopupManager.h"
+#include "framework/transition/Transition.h"
+#include "game/config/BramblixOSTController.h"
+
+void MainMenuManager::Reflect(engine::TypeBuilder<MainMenuManager>& t) {
+    t.Field("settingsPopup", &MainMenuManager::settingsPopup)
+        .Method("PlayClicked", &MainMenuManager::PlayClicked)
+        .Method("SettingsClicked", &MainMenuManager::SettingsClicked);
+}
+
+void MainMenuManager::Start() {
+    if (BramblixOSTController* music = BramblixOSTController::Instance.get()) music->StartMainMenuMusic();
+}
+
+void MainMenuManager::PlayClicked() {
+    OrvandiLib::Audio::SoundManager::PlaySFX("button press");
+    OrvandiLib::Transition::Transition::Goto("LevelSelect", nullptr);
+}
+
+void MainMenuManager::SettingsClicked() {
+    OrvandiLib::Audio::SoundManager::PlaySFX("button press");
+    if (auto* popups = OrvandiLib::Popup::PopupManager::Instance.get()) {
+        popups->OpenPopup(settingsPopup, 50, [](PopupWindow*) {});
+    }
+}

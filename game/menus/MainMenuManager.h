@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/assets/Addressables.h"
+#include "engine/object/Behaviour.h"
+#include "engine/reflect/ReflectFwd.h"
+
+// The main menu: menu music, the play button (to the level select through a transition) and the settings
+// button (the audio settings popup).
+class MainMenuManager final : public engine::Behaviour {
+public:
+    static void Reflect(engine::TypeBuilder<MainMenuManager>& t);
+
+    engine::AssetReference settingsPopup;
+
+    void Start() override;
+
+    void PlayClicked();
+    void SettingsClicked();
+};

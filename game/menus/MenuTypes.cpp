@@ -1,0 +1,21 @@
+#include "game/menus/MenuTypes.h"
+
+#include "engine/reflect/Reflect.h"
+#include "framework/popup/PopupTypes.h"
+#include "game/menus/InitialLoader.h"
+#include "game/menus/MainMenuManager.h"
+#include "game/menus/MessagePopup.h"
+#include "game/menus/QuickPressButton.h"
+#include "game/menus/SettingsPopup.h"
+#include "game/menus/TestSceneOnEditor.h"
+
+void RegisterMenuTypes() {
+    // The popups derive from the framework's window; the menus use its transitions.
+    OrvandiLib::RegisterPopupTypes();
+    engine::RegisterType<InitialLoader>();
+    engine::RegisterType<TestSceneOnEditor>();
+    engine::RegisterType<MainMenuManager>();
+    engine::RegisterType<SettingsPopup>();
+    engine::RegisterType<MessagePopup>();
+    engine::RegisterType<QuickPressButton>();
+}
