@@ -11,7 +11,6 @@
 #include "framework/popup/PopupTypes.h"
 #include "game/GameTypes.h"
 #include "game/config/ConfigTypes.h"
-#include "game/level/LevelTypes.h"
 #include "game/menus/MenuTypes.h"
 #include "game/vehicle/VehicleTypes.h"
 
@@ -30,7 +29,6 @@ void RegisterAllTypes() {
     OrvandiLib::RegisterPopupTypes();
     RegisterGameTypes();
     RegisterVehicleTypes();
-    RegisterLevelTypes();
     RegisterMenuTypes();
 }
 
