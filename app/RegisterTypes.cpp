@@ -11,6 +11,7 @@
 #include "framework/popup/PopupTypes.h"
 #include "game/GameTypes.h"
 #include "game/config/ConfigTypes.h"
+#include "game/level/LevelTypes.h"
 #include "game/menus/MenuTypes.h"
 #include "game/vehicle/VehicleTypes.h"
 
@@ -29,6 +30,7 @@ void RegisterAllTypes() {
     OrvandiLib::RegisterPopupTypes();
     RegisterGameTypes();
     RegisterVehicleTypes();
+    RegisterLevelTypes();
     RegisterMenuTypes();
 }
 

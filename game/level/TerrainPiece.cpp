@@ -1,0 +1,162 @@
+#include "game/level/TerrainPiece.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+void TerrainPiece::Reflect(engine::TypeBuilder<TerrainPiece>& t) {
+    t.Field("points", &TerrainPiece::points)
+        .Field("smooth", &TerrainPiece::smooth)
+        .Field("step", &TerrainPiece::step)
+        .Field("bottom", &TerrainPiece::bottom)
+        .Field("fillMaterial", &TerrainPiece::fillMaterial)
+        .Field("grassMaterial", &TerrainPiece::grassMaterial)
+        .Field("fillTile", &TerrainPiece::fillTile)
+        .Field("grassTile", &TerrainPiece::grassTile)
+        .Field("grassAbove", &TerrainPiece::grassAbove)
+        .Field("grassBelow", &TerrainPiece::grassBelow)
+        .Field("segmentsPerMesh", &TerrainPiece::segmentsPerMesh)
+        .Field("sortingLayerName", &TerrainPiece::sortingLayerName)
+        .Field("sortingOrder", &TerrainPiece::sortingOrder);
+}
+
+std::vector<Vector2> TerrainPiece::SurfaceLine(const std::vector<Vector2>& points, bool smooth, float step) {
+    if (!smooth || points.size() < 3 || !(step > 0.0f)) return points;
+    std::vector<Vector2> out;
+    out.push_back(points.front());
+    const size_t n = points.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        // Uniform Catmull-Rom; the ends repeat their point so the curve starts and stops there.
+        Vector2 p0 = points[i == 0 ? 0 : i - 1];
+        Vector2 p1 = points[i];
+        Vector2 p2 = points[i + 1];
+        Vector2 p3 = points[i + 2 < n ? i + 2 : n - 1];
+        int pieces = std::max(1, static_cast<int>(std::ceil(Vector2::Distance(p1, p2) / step)));
+        for (int k = 1; k <= pieces; ++k) {
+            float t = static_cast<float>(k) / static_cast<float>(pieces);
+            float t2 = t * t;
+            float t3 = t2 * t;
+            Vector2 p = (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
+                         (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
+                        0.5f;
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<engine::Mesh> TerrainPiece::FillMesh(const std::vector<Vector2>& line, size_t first, size_t last,
+                                                     float bottom, Vector2 origin, float tile) {
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uv;
+    std::vector<int> triangles;
+    auto world = [&](Vector2 p) { return Vector2{(p.x + origin.x) / tile, (p.y + origin.y) / tile}; };
+    for (size_t i = first; i <= last && i < line.size(); ++i) {
+        Vector2 top = line[i];
+        Vector2 low{top.x, std::min(bottom, top.y)};
+        vertices.push_back({top.x, top.y, 0.0f});
+        vertices.push_back({low.x, low.y, 0.0f});
+        uv.push_back(world(top));
+        uv.push_back(world(low));
+        if (i > first) {
+            int a = static_cast<int>(vertices.size()) - 4;
+            triangles.insert(triangles.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        }
+    }
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetUVs(0, std::move(uv));
+    mesh->SetTriangles(std::move(triangles));
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> TerrainPiece::GrassMesh(const std::vector<Vector2>& line, size_t first, size_t last,
+                                                      float above, float below, float tile) {
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uv;
+    std::vector<int> triangles;
+    auto normalOf = [&](size_t a, size_t b) {
+        Vector2 d = (line[b] - line[a]).normalized();
+        return Vector2{-d.y, d.x};
+    };
+    float distance = 0.0f;
+    for (size_t i = 1; i <= first && i < line.size(); ++i) distance += Vector2::Distance(line[i - 1], line[i]);
+    for (size_t i = first; i <= last && i < line.size(); ++i) {
+        Vector2 n;
+        if (i == 0) {
+            n = normalOf(0, 1);
+        } else if (i + 1 >= line.size()) {
+            n = normalOf(i - 1, i);
+        } else {
+            Vector2 a = normalOf(i - 1, i);
+            Vector2 b = normalOf(i, i + 1);
+            Vector2 m = (a + b).normalized();
+            // The mitre keeps the strip's thickness across the corner, within reason at sharp ones.
+            float c = std::max(Vector2::Dot(m, a), 0.5f);
+            n = m * (1.0f / c);
+        }
+        if (i > first) distance += Vector2::Distance(line[i - 1], line[i]);
+        Vector2 top = line[i] + n * above;
+        Vector2 low = line[i] - n * below;
+        vertices.push_back({top.x, top.y, 0.0f});
+        vertices.push_back({low.x, low.y, 0.0f});
+        uv.push_back({distance / tile, 1.0f});
+        uv.push_back({distance / tile, 0.0f});
+        if (i > first) {
+            int a = static_cast<int>(vertices.size()) - 4;
+            triangles.insert(triangles.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        }
+    }
+    auto mesh = std::make_shared<engine::Mesh>();
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetUVs(0, std::move(uv));
+    mesh->SetTriangles(std::move(triangles));
+    return mesh;
+}
+
+void TerrainPiece::Awake() { Build(); }
+
+void TerrainPiece::Build() {
+    surface_ = SurfaceLine(points, smooth, step);
+    if (surface_.size() < 2) {
+        engine::Log::Error("TerrainPiece on " + gameObject()->path() + ": points needs at least two points");
+        return;
+    }
+    auto* edge = GetComponent<engine::EdgeCollider2D>();
+    if (!edge) edge = gameObject()->AddComponent<engine::EdgeCollider2D>();
+    edge->SetPoints(surface_);
+
+    Vector3 p = transform()->position();
+    const size_t segments = surface_.size() - 1;
+    const size_t run = static_cast<size_t>(std::max(1, segmentsPerMesh));
+    auto addPart = [&](const std::string& name, std::shared_ptr<engine::Mesh> mesh,
+                       const std::shared_ptr<engine::Material>& material, int order) {
+        engine::GameObject* part = engine::GameObject::Create(name, transform());
+        part->SetLayer(gameObject()->layer());
+        part->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::move(mesh));
+        auto* renderer = part->AddComponent<engine::MeshRenderer>();
+        renderer->SetSharedMaterial(material);
+        renderer->sortingLayerName = sortingLayerName;
+        renderer->sortingOrder = order;
+    };
+    for (size_t first = 0, k = 0; first < segments; first += run, ++k) {
+        size_t last = std::min(first + run, segments);
+        addPart("Fill " + std::to_string(k), FillMesh(surface_, first, last, bottom, {p.x, p.y}, fillTile),
+                fillMaterial, sortingOrder);
+        if (grassMaterial) {
+            addPart("Grass " + std::to_string(k), GrassMesh(surface_, first, last, grassAbove, grassBelow, grassTile),
+                    grassMaterial, sortingOrder + 1);
+        }
+    }
+}
