@@ -154,8 +154,15 @@ TEST_F(TextPixelTest, BadLayoutInputDrawsWithoutCrashing) {
     add("ZeroSizeSlider", {0, 0}, {0, 0}, {0, 0})->AddComponent<Slider>()->SetValue(0.5f);
     auto* world = GameObject::Create("WorldLabel")->AddComponent<WorldText>();
     world->text = "";
+    // Made in code without rectangles: the canvas and the image give their objects one.
+    GameObject* bare = GameObject::Create("BareCanvas");
+    bare->AddComponent<Canvas>();
+    GameObject* bareImage = GameObject::Create("BareImage", bare->transform());
+    bareImage->AddComponent<Image>();
     for (int i = 0; i < 3; ++i) Frame();
-    SUCCEED();
+    EXPECT_TRUE(dynamic_cast<RectTransform*>(bare->transform()));
+    ASSERT_TRUE(dynamic_cast<RectTransform*>(bareImage->transform()));
+    EXPECT_EQ(EventSystem::current()->Raycast({80, 24}).gameObject.get(), bareImage) << "at the centre, on the later canvas";
 }
 
 TEST_F(TextTest, WorldTextScalesWithCharacterSizeAndSitsOnItsAnchor) {
