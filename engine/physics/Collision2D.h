@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <span>
 
 #include "engine/math/Vector.h"
@@ -31,13 +32,19 @@ struct Collision2D {
     // The other body's velocity minus this body's, as they were when the contact began (missing bodies count
     // as standing still). Its length is the speed of the hit.
     Vector2 relativeVelocity;
-    // Points of the contact now (empty in exit calls).
-    std::span<const ContactPoint2D> contacts;
 
-    int contactCount() const { return static_cast<int>(contacts.size()); }
-    ContactPoint2D GetContact(int index) const {
-        return index >= 0 && index < contactCount() ? contacts[static_cast<size_t>(index)] : ContactPoint2D{};
-    }
+    // Points of the contact now (none in exit calls). Worked out when first asked for: most handlers only
+    // look at the objects and the speed.
+    std::span<const ContactPoint2D> contacts() const;
+    int contactCount() const { return static_cast<int>(contacts().size()); }
+    ContactPoint2D GetContact(int index) const;
+
+    // Where the points come from; set by the physics world.
+    uint64_t pairKey = 0;
+
+private:
+    mutable bool pointsReady_ = false;
+    mutable std::span<const ContactPoint2D> points_;
 };
 
 }  // namespace engine

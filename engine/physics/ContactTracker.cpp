@@ -25,6 +25,7 @@ uint64_t KeyOf(const Collider2D* a, const Collider2D* b) {
 // call are visited too; the list is re-read after every call.
 template <class F, class A>
 void SendTo(GameObject* go, const A& alive, const F& call) {
+    if (go->isMarkedForDestroy()) return;  // going at the end of the frame: nothing more to tell it
     for (size_t i = 0; i < go->components().size(); ++i) {
         Component* c = go->components()[i].get();
         if (!c->isBehaviour() || c->isMarkedForDestroy()) continue;
@@ -50,6 +51,7 @@ const ContactTracker::Pair* ContactTracker::Find(uint64_t key) const {
 void ContactTracker::Erase(uint64_t key) {
     auto it = index_.find(key);
     if (it == index_.end()) return;
+    ++erasures_;
     size_t i = it->second;
     index_.erase(it);
     if (i + 1 != pairs_.size()) {
@@ -57,6 +59,11 @@ void ContactTracker::Erase(uint64_t key) {
         index_[pairs_[i].key] = i;
     }
     pairs_.pop_back();
+}
+
+ContactTracker::Pair* ContactTracker::PairOf(const Event& e) {
+    if (e.erasures == erasures_ && e.index < pairs_.size()) return &pairs_[e.index];
+    return Find(e.key);
 }
 
 void ContactTracker::QueueEnd(const Pair& p) {
@@ -138,12 +145,13 @@ void ContactTracker::EndStep() {
 
 void ContactTracker::DeliverStep() {
     if (delivering_) return;
-    for (const Pair& p : pairs_) {
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        const Pair& p = pairs_[i];
         if (p.contacts.empty() || p.beganAtStep == step_) continue;
         // Two bodies at rest report nothing until one of them moves again.
         const b2Contact* c = p.contacts.front();
         if (!c->GetFixtureA()->GetBody()->IsAwake() && !c->GetFixtureB()->GetBody()->IsAwake()) continue;
-        queue_.push_back({Kind::Stay, p.key, {}, {}, p.trigger, {}});
+        queue_.push_back({Kind::Stay, p.key, {}, {}, p.trigger, {}, i, erasures_});
     }
     Deliver(0);
 }
@@ -166,14 +174,14 @@ void ContactTracker::Deliver(size_t from) {
 
 void ContactTracker::DeliverEvent(const Event& e) {
     if (e.kind == Kind::Stay) {
-        const Pair* p = Find(e.key);
+        const Pair* p = PairOf(e);
         if (!p || p->contacts.empty()) return;
         Collider2D* a = p->a;
         Collider2D* b = p->b;
         bool trigger = p->trigger;
         Vector2 v = p->relativeVelocity;
         SendSide(e, a, b, trigger, v, true);
-        p = Find(e.key);  // gone if a call removed either collider
+        p = PairOf(e);  // gone if a call removed either collider
         if (!p) return;
         SendSide(e, p->b, p->a, trigger, -v, false);
         return;
@@ -189,7 +197,7 @@ void ContactTracker::SendSide(const Event& e, Collider2D* self, Collider2D* othe
     // A living collider means a living object and body object (the body sits above it). Stays carry no
     // references, so for them the pair's presence in the table stands for both colliders being alive.
     auto alive = [&]() -> bool {
-        if (e.kind == Kind::Stay) return Find(e.key) != nullptr;
+        if (e.kind == Kind::Stay) return e.erasures == erasures_ || Find(e.key) != nullptr;
         return static_cast<bool>(selfIsA ? e.a : e.b) && static_cast<bool>(selfIsA ? e.b : e.a);
     };
     GameObject* go = self->gameObject();
@@ -215,9 +223,7 @@ void ContactTracker::SendSide(const Event& e, Collider2D* self, Collider2D* othe
     collision.otherRigidbody = other->attachedRigidbody();
     collision.gameObject = other->gameObject();
     collision.relativeVelocity = relativeVelocity;
-    if (e.kind != Kind::Exit) CollectPoints(Find(e.key), self);
-    else points_.clear();
-    collision.contacts = std::span<const ContactPoint2D>(points_.data(), points_.size());
+    if (e.kind != Kind::Exit) collision.pairKey = e.key;
     auto call = [&](Behaviour* b) {
         switch (e.kind) {
             case Kind::Enter: b->OnCollisionEnter2D(collision); break;
@@ -229,9 +235,10 @@ void ContactTracker::SendSide(const Event& e, Collider2D* self, Collider2D* othe
     if (bodyGo && alive()) SendTo(bodyGo, alive, call);
 }
 
-void ContactTracker::CollectPoints(const Pair* pair, const Collider2D* self) {
+std::span<const ContactPoint2D> ContactTracker::PointsFor(uint64_t key, const Collider2D* self) {
     points_.clear();
-    if (!pair) return;
+    const Pair* pair = Find(key);
+    if (!pair) return {};
     for (b2Contact* c : pair->contacts) {
         const b2Manifold* m = c->GetManifold();
         if (m->pointCount == 0) continue;
@@ -245,6 +252,7 @@ void ContactTracker::CollectPoints(const Pair* pair, const Collider2D* self) {
                                m->points[i].tangentImpulse});
         }
     }
+    return {points_.data(), points_.size()};
 }
 
 void ContactTracker::ForgetCollider(const Collider2D* collider) {

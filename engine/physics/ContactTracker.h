@@ -34,6 +34,8 @@ public:
     // The collider leaves: every pair it is in ends with an exit.
     void ForgetCollider(const Collider2D* collider);
     bool IsTouching(const Collider2D* a, const Collider2D* b) const;
+    // The pair's contact points as seen from `self`, in a buffer reused by the next record that asks.
+    std::span<const ContactPoint2D> PointsFor(uint64_t key, const Collider2D* self);
     // Every touching point (world position, normal from a to b) for the debug overlay.
     void ForEachPoint(const std::function<void(Vector2 point, Vector2 normal)>& visit) const;
     void Clear();
@@ -78,27 +80,30 @@ private:
     struct Event {
         Kind kind;
         uint64_t key;
-        Ref<Collider2D> a, b;  // enters and exits carry their colliders; stays look the pair up
+        Ref<Collider2D> a, b;  // enters and exits carry their colliders; stays find their pair
         bool trigger = false;
         Vector2 relativeVelocity;
+        size_t index = 0;      // stays: where the pair was when the event was made
+        uint64_t erasures = 0;  // stays: erasures_ then; while unchanged, index still holds the pair
     };
 
     Pair* Find(uint64_t key);
     const Pair* Find(uint64_t key) const;
     void Erase(uint64_t key);
+    // The stay's pair, found by index while nothing was erased since, by key otherwise.
+    Pair* PairOf(const Event& e);
     void QueueEnd(const Pair& pair);
     void Deliver(size_t from);
     void DeliverEvent(const Event& e);
     void SendSide(const Event& e, Collider2D* self, Collider2D* other, bool trigger, Vector2 relativeVelocity,
                   bool selfIsA);
-    // Fills points_ with the pair's contact points as seen from `self`.
-    void CollectPoints(const Pair* pair, const Collider2D* self);
 
     std::vector<Pair> pairs_;
     std::unordered_map<uint64_t, size_t> index_;
     std::vector<Event> queue_;
     std::vector<ContactPoint2D> points_;
     uint64_t step_ = 0;
+    uint64_t erasures_ = 0;
     int holdDepth_ = 0;
     int silentDepth_ = 0;
     bool inStep_ = false;

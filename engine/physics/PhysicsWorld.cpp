@@ -8,9 +8,11 @@
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Joint2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsMath.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/ShapeBuilder.h"
+#include "engine/render/Gizmos.h"
 #include "engine/runtime/ProjectSettings.h"
 
 namespace engine {
@@ -246,6 +248,11 @@ void PhysicsWorld::FixedStep(float dt) {
     contacts_.DeliverStep();
 }
 
+void PhysicsWorld::Render() {
+    if (!world_ || !Gizmos::enabled()) return;
+    for (const PhysicsDebugLine& line : Physics2D::DebugLines()) Gizmos::DrawLine(line.from, line.to, line.color);
+}
+
 void PhysicsWorld::SyncBeforeStep() {
     for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->SyncFromTransform();
     for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
@@ -272,9 +279,15 @@ void PhysicsWorld::WriteBack() {
         if (!awake && !rb->wroteAwake_) continue;  // asleep since the last write: nothing moved
         rb->wroteAwake_ = awake;
         Transform* t = rb->transform();
-        const b2Vec2& p = b->GetPosition();
-        t->SetPosition({p.x, p.y, rb->syncedZ_});
-        t->SetRotation(Quaternion::AngleZ(b->GetAngle() * Mathf::Rad2Deg));
+        const b2Transform& xf = b->GetTransform();
+        t->SetPosition({xf.p.x, xf.p.y, rb->syncedZ_});
+        // The half-angle turn from the body's own sine and cosine, without trigonometry: (1 + cos, sin) and
+        // (sin, 1 - cos) both point along (cos a/2, sin a/2); take the one far from zero.
+        const float c = xf.q.c, s = xf.q.s;
+        float w = c >= 0.0f ? 1.0f + c : s;
+        float z = c >= 0.0f ? s : 1.0f - c;
+        const float n = std::sqrt(w * w + z * z);
+        t->SetRotation(Quaternion{0.0f, 0.0f, z / n, w / n});
         rb->syncedVersion_ = t->worldVersion();
     }
 }

@@ -30,6 +30,8 @@ public:
     ContactTracker& contacts() { return contacts_; }
 
     void FixedStep(float dt) override;
+    // In development runs: the debug overlay, handed to the gizmos before the cameras draw.
+    void Render() override;
     void OnReset() override;
     int order() const override { return -10; }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsMaterial2D.h"
 #include "engine/physics/WheelJoint2D.h"
+#include "engine/render/Gizmos.h"
 
 using namespace engine;
 using namespace physicstest;
@@ -112,4 +113,18 @@ TEST_F(PhysicsTest, DebugLinesOutlineCollidersJointsAndContacts) {
     Steps(60);  // the wheel and chassis land on the ground
     lines = Physics2D::DebugLines();
     EXPECT_GT(lines.size(), before) << "contact points are drawn";
+}
+
+TEST_F(PhysicsTest, TheOverlayReachesTheGizmosInDevelopmentRunsOnly) {
+    StaticBox("Ground", {0.0f, -0.5f}, {10.0f, 1.0f});
+    Gizmos::Clear();
+    Runtime::Get().RunFrame(1.0f / 60.0f);
+    EXPECT_TRUE(Gizmos::lines().empty());
+    Application::SetDebugBuild(true);
+    Runtime::Get().RunFrame(1.0f / 60.0f);  // one frame: drawn once
+    Application::SetDebugBuild(false);
+    const auto& drawn = Gizmos::lines();
+    ASSERT_EQ(drawn.size(), Physics2D::DebugLines().size());
+    EXPECT_EQ(drawn.front().from, Physics2D::DebugLines().front().from);
+    Gizmos::Clear();
 }

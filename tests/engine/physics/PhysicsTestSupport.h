@@ -51,7 +51,7 @@ public:
         gotEnter = true;
         firstEnter = {c.collider->name(), c.otherCollider->name(), c.gameObject->name(), c.rigidbody != nullptr,
                       c.otherRigidbody != nullptr, c.relativeVelocity,
-                      std::vector<engine::ContactPoint2D>(c.contacts.begin(), c.contacts.end())};
+                      std::vector<engine::ContactPoint2D>(c.contacts().begin(), c.contacts().end())};
     }
     void OnCollisionStay2D(const engine::Collision2D& c) override { Add("CollisionStay", c.otherCollider); }
     void OnCollisionExit2D(const engine::Collision2D& c) override {

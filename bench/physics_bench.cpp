@@ -1,0 +1,236 @@
+// The physics step's own cost: a two-wheel car driving on a 2 km terrain edge among 300 dynamic boxes,
+// stepped 1,000 times through the engine's frame loop, against the same world built and stepped directly
+// with Box2D. Both run in the same process; the budget is engine / direct <= 1.25.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/math/Mathf.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/WheelJoint2D.h"
+#include "engine/runtime/ProjectSettings.h"
+#include "engine/runtime/Runtime.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSteps = 1000;
+constexpr int kBoxes = 300;
+constexpr float kDt = 0.02f;
+constexpr float kBoxSize = 0.5f;
+constexpr float kChassisMass = 4.0f;
+constexpr float kWheelMass = 1.0f;
+constexpr float kWheelRadius = 0.4f;
+constexpr float kMotorSpeed = -720.0f;  // degrees per second: rolls towards +x
+constexpr float kFrequency = 5.0f;
+constexpr float kDamping = 0.7f;
+
+// Rolling hills from -1 km to +1 km, a point every 2 m.
+std::vector<Vector2> Terrain() {
+    std::vector<Vector2> points;
+    for (int i = 0; i <= 1000; ++i) {
+        float x = -1000.0f + 2.0f * static_cast<float>(i);
+        points.push_back({x, 2.0f * std::sin(x / 40.0f) + 0.4f * std::sin(x / 7.0f)});
+    }
+    return points;
+}
+
+float GroundAt(float x) { return 2.0f * std::sin(x / 40.0f) + 0.4f * std::sin(x / 7.0f); }
+
+// 30 columns of 10 boxes ahead of the car, dropped onto the hills.
+Vector2 BoxPosition(int i) {
+    float x = 15.0f + 2.0f * static_cast<float>(i % 30);
+    float y = GroundAt(x) + 3.0f + 0.7f * static_cast<float>(i / 30);
+    return {x, y};
+}
+
+const Vector2 kChassisAt{0.0f, GroundAt(0.0f) + 1.6f};
+const Vector2 kWheelOffsets[2] = {{-0.9f, -0.4f}, {0.9f, -0.4f}};
+
+// Engine side ------------------------------------------------------------------------------------------
+
+Rigidbody2D* BuildEngineWorld() {
+    GameObject* ground = GameObject::Create("Ground");
+    ground->AddComponent<EdgeCollider2D>()->SetPoints(Terrain());
+
+    GameObject* car = GameObject::Create("Car");
+    car->SetActive(false);
+    car->transform()->SetPosition(kChassisAt);
+    auto* chassis = car->AddComponent<Rigidbody2D>();
+    chassis->SetMass(kChassisMass);
+    car->AddComponent<BoxCollider2D>()->SetSize({2.4f, 0.4f});
+    for (Vector2 offset : kWheelOffsets) {
+        GameObject* wheel = GameObject::Create("Wheel", car->transform());
+        wheel->transform()->SetLocalPosition(offset);
+        wheel->AddComponent<Rigidbody2D>()->SetMass(kWheelMass);
+        wheel->AddComponent<CircleCollider2D>()->SetRadius(kWheelRadius);
+        auto* joint = car->AddComponent<WheelJoint2D>();
+        joint->SetAnchor(offset);
+        joint->SetConnectedBody(wheel->GetComponent<Rigidbody2D>());
+        joint->SetSuspension({kDamping, kFrequency, 90.0f});
+        joint->SetMotor({kMotorSpeed, 1000.0f});
+        joint->SetUseMotor(true);
+    }
+    car->SetActive(true);
+
+    for (int i = 0; i < kBoxes; ++i) {
+        GameObject* box = GameObject::Create("Box");
+        box->SetActive(false);
+        box->transform()->SetPosition(BoxPosition(i));
+        box->AddComponent<Rigidbody2D>();  // 1 kg
+        box->AddComponent<BoxCollider2D>()->SetSize({kBoxSize, kBoxSize});
+        box->SetActive(true);
+    }
+    return chassis;
+}
+
+// Direct side: the same shapes, masses and settings the engine hands to Box2D ------------------------
+
+struct DirectWorld {
+    b2World world{b2Vec2(0.0f, -9.81f)};
+    b2Body* chassis = nullptr;
+
+    DirectWorld() {
+        b2FixtureDef fd;
+        fd.friction = 0.4f;
+
+        b2BodyDef groundDef;
+        b2Body* ground = world.CreateBody(&groundDef);
+        std::vector<b2Vec2> v;
+        for (Vector2 p : Terrain()) v.push_back({p.x, p.y});
+        // Solid from both sides, as the engine's edges are: one one-sided chain each way.
+        for (int side = 0; side < 2; ++side) {
+            if (side == 1) std::reverse(v.begin(), v.end());
+            b2ChainShape chain;
+            const size_t n = v.size();
+            chain.CreateChain(v.data(), static_cast<int32>(n), v[0] + (v[0] - v[1]), v[n - 1] + (v[n - 1] - v[n - 2]));
+            fd.shape = &chain;
+            ground->CreateFixture(&fd);
+        }
+
+        auto dynamicBody = [&](Vector2 at) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = {at.x, at.y};
+            def.angularDamping = 0.05f;
+            return world.CreateBody(&def);
+        };
+        chassis = dynamicBody(kChassisAt);
+        b2PolygonShape box;
+        box.SetAsBox(1.2f, 0.2f);
+        fd.shape = &box;
+        fd.density = kChassisMass / (2.4f * 0.4f);
+        chassis->CreateFixture(&fd);
+        for (Vector2 offset : kWheelOffsets) {
+            b2Body* wheel = dynamicBody(kChassisAt + offset);
+            b2CircleShape circle;
+            circle.m_radius = kWheelRadius;
+            fd.shape = &circle;
+            fd.density = kWheelMass / (Mathf::PI * kWheelRadius * kWheelRadius);
+            wheel->CreateFixture(&fd);
+            b2WheelJointDef jd;
+            jd.Initialize(chassis, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
+            jd.enableMotor = true;
+            jd.motorSpeed = kMotorSpeed * Mathf::Deg2Rad;
+            jd.maxMotorTorque = 1000.0f;
+            b2LinearStiffness(jd.stiffness, jd.damping, kFrequency, kDamping, chassis, wheel);
+            world.CreateJoint(&jd);
+        }
+        b2PolygonShape square;
+        square.SetAsBox(0.5f * kBoxSize, 0.5f * kBoxSize);
+        fd.shape = &square;
+        fd.density = 1.0f / (kBoxSize * kBoxSize);
+        for (int i = 0; i < kBoxes; ++i) dynamicBody(BoxPosition(i))->CreateFixture(&fd);
+    }
+};
+
+void DirectBox2D(benchmark::State& state) {
+    float carX = 0.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<DirectWorld>();
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i) w->world.Step(kDt, 8, 3);
+        state.PauseTiming();
+        carX = w->chassis->GetPosition().x;
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.counters["carX"] = carX;
+}
+
+void EngineFrames(benchmark::State& state) {
+    Log::SetStderrEnabled(false);
+    ProjectSettings::SetForTests({{"physics", {{"gravity", {0.0, -9.81}}}}});
+    RegisterPhysicsTypes();
+    float carX = 0.0f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Runtime::Get().Reset();
+        Rigidbody2D* chassis = BuildEngineWorld();
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i) Runtime::Get().RunFrame(kDt);  // one fixed step a frame
+        state.PauseTiming();
+        carX = chassis->position().x;
+        Runtime::Get().Reset();
+        state.ResumeTiming();
+    }
+    state.counters["carX"] = carX;
+}
+
+const char* const kDirectName = "Direct Box2D: 1000 steps";
+const char* const kEngineName = "Engine: 1000 frames";
+BENCHMARK(DirectBox2D)->Name(kDirectName)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(EngineFrames)->Name(kEngineName)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Prints the runs as usual, then the ratio the budget is about (from the medians when repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Iteration && !median_.count(name)) cpu_[name] = r.GetAdjustedCPUTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                median_[name] = true;
+                cpu_[name] = r.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto direct = cpu_.find(kDirectName);
+        auto engine = cpu_.find(kEngineName);
+        if (direct == cpu_.end() || engine == cpu_.end() || direct->second <= 0.0) return;
+        std::printf("engine / direct Box2D = %.3f (budget 1.25)\n", engine->second / direct->second);
+    }
+
+private:
+    std::map<std::string, double> cpu_;
+    std::map<std::string, bool> median_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
