@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/input/GameController.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -154,7 +155,7 @@ bool Display::PumpEvents() {
                     SDL_GetRendererOutputSize(s.renderer, &s.width, &s.height);
                 }
                 break;
-            default: break;
+            default: GameController::HandleEvent(e); break;
         }
     }
     return open;
