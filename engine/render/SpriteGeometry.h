@@ -37,8 +37,8 @@ void Sliced(const Sprite& sprite, Vector4 rect, float pixelSize, bool fillCenter
 // The sprite (or, with borders, its centre) repeated at its own size; the last row and column are cut.
 void Tiled(const Sprite& sprite, Vector4 rect, float pixelSize, Mesh2D& out);
 // Part of the sprite shown, as fill bars and round timers do. origin picks the starting side or corner
-// (Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial90: the corner 0 bottom-left .. 3 bottom-right
-// counter-clockwise; Radial180: 0 bottom, 1 left, 2 top, 3 right; Radial360: 0 bottom, 1 right, 2 top, 3 left).
+// (Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial90: the corner 0 bottom-left, 1 top-left,
+// 2 top-right, 3 bottom-right; Radial180: 0 bottom, 1 left, 2 top, 3 right; Radial360: 0 bottom, 1 right, 2 top, 3 left).
 void Filled(const Sprite& sprite, Vector4 rect, FillMethod method, int origin, float amount, bool clockwise,
             Mesh2D& out);
 }  // namespace SpriteGeometry
