@@ -16,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/Display.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/runtime/ProjectSettings.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -124,6 +125,10 @@ int Run(const Options& o) {
         Input::Driver::BeginFrame(dt);
         bool open = Display::PumpEvents();
         script.Apply(Time::frameCount(), Display::height());
+        // A headless run draws only the frames someone will look at; everything else still runs.
+        const bool everyShot = o.screenshotEvery > 0 && frame % o.screenshotEvery == 0;
+        const bool drawn = !headless || everyShot || (!o.screenshot.empty() && frameLimit > 0 && frame + 1 >= frameLimit);
+        RenderSystem::Get().SetDrawScreen(drawn);
         Runtime::Get().RunFrame(dt);
         // The silent headless device advances by the exact step so sample positions never drift.
         AudioDevice::Advance(headless || o.dtGiven ? o.dt : static_cast<double>(dt));
@@ -136,7 +141,13 @@ int Run(const Options& o) {
             std::snprintf(name, sizeof name, "frame_%06ld.png", frame - 1);
             WriteScreenshot(o.screenshotDir + "/" + name);
         }
-        if (lastFrame && !o.screenshot.empty()) WriteScreenshot(o.screenshot);
+        if (lastFrame && !o.screenshot.empty()) {
+            if (!drawn) {
+                RenderSystem::Get().SetDrawScreen(true);
+                RenderSystem::Get().Render();
+            }
+            WriteScreenshot(o.screenshot);
+        }
         Display::Present();
         if (Time::unscaledTime() - lastPrefsSave >= 1.0) {
             PlayerPrefs::Save();

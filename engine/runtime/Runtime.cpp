@@ -674,6 +674,11 @@ void Runtime::AtEndOfFrame(std::function<void()> work) { impl_->endOfFrameWork.p
 size_t Runtime::updateListSize() const { return impl_->updateList.live(); }
 
 
+namespace {
+// Systems join lazily (the first scene load, the first catalog request), possibly while the list is walked.
+std::vector<EngineSystem*> SystemsSnapshot(const Runtime::Impl& impl) { return impl.systems; }
+}  // namespace
+
 struct FrameOps {
     static void RunStarts(Runtime::Impl& impl) {
         while (!impl.startQueue.empty()) {
@@ -715,7 +720,7 @@ void Runtime::RunFrame(float unscaledDeltaTime) {
             if (FrameOps::Started(b)) b->FixedUpdate();
         });
         FrameOps::CompactLists(impl);
-        for (EngineSystem* s : impl.systems) s->FixedStep(static_cast<float>(fixedStep));
+        for (EngineSystem* s : SystemsSnapshot(impl)) s->FixedStep(static_cast<float>(fixedStep));
         ResumeRoutines(impl, RoutineState::Wait::FixedUpdate);
         Time::Driver::EndFixedStep();
     }
@@ -734,7 +739,7 @@ void Runtime::RunFrame(float unscaledDeltaTime) {
     });
     FrameOps::CompactLists(impl);
 
-    for (EngineSystem* s : impl.systems) s->Render();
+    for (EngineSystem* s : SystemsSnapshot(impl)) s->Render();
 
     ResumeRoutines(impl, RoutineState::Wait::EndOfFrame);
 
@@ -764,7 +769,7 @@ void Runtime::RunFrame(float unscaledDeltaTime) {
         impl.endOfFrameWork.clear();
         for (auto& w : work) w();
     }
-    for (EngineSystem* s : impl.systems) s->EndFrame();
+    for (EngineSystem* s : SystemsSnapshot(impl)) s->EndFrame();
 
     Time::Driver::EndFrame();
     inFrame_ = false;
