@@ -91,6 +91,10 @@ bool Car::Validate() {
             ok = false;
         }
     }
+    if (wheels.size() >= 2 && wheels[0] && wheels[0] == wheels[1]) {
+        engine::Log::Error(where + "wheels[0] and wheels[1] are the same wheel joint");
+        ok = false;
+    }
     if (carBroken.size() < 4) {
         engine::Log::Error(where + "carBroken needs at least four damaged body sprites, it has " +
                            std::to_string(carBroken.size()));
@@ -104,7 +108,27 @@ bool Car::Validate() {
     return ok;
 }
 
+void Car::ResolveRepeatedWheels() {
+    // A reference in a file can only name the first component of a type on an object, so entries that name
+    // the same joint stand for that object's joints in order.
+    for (size_t i = 1; i < wheels.size(); ++i) {
+        if (!wheels[i]) continue;
+        bool repeated = false;
+        for (size_t k = 0; k < i; ++k) repeated = repeated || wheels[k] == wheels[i];
+        if (!repeated) continue;
+        for (auto* joint : wheels[i]->GetComponents<engine::WheelJoint2D>()) {
+            bool used = false;
+            for (auto& w : wheels) used = used || w == joint;
+            if (!used) {
+                wheels[i] = joint;
+                break;
+            }
+        }
+    }
+}
+
 void Car::Start() {
+    ResolveRepeatedWheels();
     valid_ = Validate();
     spriteRenderer_ = GetComponent<engine::SpriteRenderer>();
     audioSource_ = GetComponent<engine::AudioSource>();

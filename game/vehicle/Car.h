@@ -134,6 +134,7 @@ private:
         engine::Vector3 localPosition;
     };
 
+    void ResolveRepeatedWheels();
     bool Validate();
     void IgnoreDriverAgainstCar();
     void OnHeadCollision(const engine::Collision2D& collision);

@@ -16,7 +16,11 @@ void StandingBody::FixedUpdate() {
     if (!body_) return;
     engine::Vector3 p = transform()->localPosition();
     engine::Vector2 d = originalLocalPosition_ - engine::Vector2{p.x, p.y};
-    body_->AddForce(d * backForce);
+    // The displacement is measured in the parent's frame; the pull has to point back to the seat in the
+    // world, or a driver hanging upside down would be pushed away from it.
+    engine::Vector2 pull = d * backForce;
+    if (engine::Transform* parent = transform()->parent()) pull = parent->TransformDirection({pull.x, pull.y, 0.0f});
+    body_->AddForce(pull);
     if (d.magnitude() > maxDistance) {
         engine::Vector2 step = d.normalized() * maxDistance;
         transform()->SetLocalPosition({p.x + step.x, p.y + step.y, p.z});

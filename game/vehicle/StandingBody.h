@@ -9,7 +9,7 @@ class Rigidbody2D;
 }
 
 // On a body of the ragdoll driver: a spring pulls it back towards the local position it had at start, and
-// a body that strays beyond maxDistance is stepped back by that much.
+// a body that strays beyond maxDistance is stepped back by that much. Distances are in the parent's frame.
 class StandingBody : public engine::Behaviour {
 public:
     float backForce = 10.0f;

@@ -4,6 +4,7 @@
 #include "framework/utils/CollisionEventForwarder.h"
 #include "game/vehicle/AttachPosition.h"
 #include "game/vehicle/Car.h"
+#include "game/vehicle/CarKeyboardDriver.h"
 #include "game/vehicle/HingeConnect.h"
 #include "game/vehicle/StandingBody.h"
 #include "game/vehicle/Wheel.h"
@@ -17,4 +18,5 @@ void RegisterVehicleTypes() {
     engine::RegisterType<HingeConnect>();
     engine::RegisterType<StandingBody>();
     engine::RegisterType<AttachPosition>();
+    engine::RegisterType<CarKeyboardDriver>();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/math/Quaternion.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "VehicleFixture.h"
 
@@ -11,9 +12,10 @@ class StandingBodyTest : public vehicle_test::VehicleTest {
 protected:
     // A weightless body of mass 1 whose seat is 1 unit above a parent standing at (10, 0): the seat is
     // local, so a body that worked in world space would be pulled somewhere else.
-    StandingBody* Seated(float backForce = 10.0f, float maxDistance = 1.0f) {
+    StandingBody* Seated(float backForce = 10.0f, float maxDistance = 1.0f, float parentAngle = 0.0f) {
         engine::GameObject* seat = engine::GameObject::Create("Car");
         seat->transform()->SetPosition({10, 0, 0});
+        seat->transform()->SetRotation(engine::Quaternion::AngleZ(parentAngle));
         engine::GameObject* o = engine::GameObject::Create("Head", seat->transform());
         o->transform()->SetLocalPosition({0, 1, 0});
         body = o->AddComponent<engine::Rigidbody2D>();
@@ -36,6 +38,16 @@ TEST_F(StandingBodyTest, ANearBodyOnlyFeelsTheSpring) {
     EXPECT_NEAR(body->velocity().x, -0.1f, 1e-4f);
     EXPECT_NEAR(body->velocity().y, 0.0f, 1e-5f);
     EXPECT_NEAR(s->transform()->localPosition().x, 0.498f, 1e-4f);
+}
+
+TEST_F(StandingBodyTest, TheSpringPullsTowardsTheSeatWhateverWayTheParentFaces) {
+    // Under a parent turned a quarter: half a unit out along the parent's x is half a unit up in the world.
+    StandingBody* s = Seated(10.0f, 1.0f, 90.0f);
+    s->transform()->SetLocalPosition({0.5f, 1, 0});
+    Steps(1);
+    EXPECT_NEAR(body->velocity().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(body->velocity().y, -0.1f, 1e-4f);
+    EXPECT_LT(s->transform()->localPosition().x, 0.5f);
 }
 
 TEST_F(StandingBodyTest, AFarBodyIsSteppedBackByTheLimitInTheSameStep) {
