@@ -13,6 +13,7 @@
 #include "game/config/ConfigTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/menus/MenuTypes.h"
+#include "game/props/PropsTypes.h"
 #include "game/vehicle/VehicleTypes.h"
 
 namespace bramblix {
@@ -32,6 +33,7 @@ void RegisterAllTypes() {
     RegisterVehicleTypes();
     RegisterLevelTypes();
     RegisterMenuTypes();
+    RegisterPropsTypes();
 }
 
 }  // namespace bramblix
