@@ -1,6 +1,8 @@
 // The physics step's own cost: a two-wheel car driving on a 2 km terrain edge among 300 dynamic boxes,
 // stepped 1,000 times through the engine's frame loop, against the same world built and stepped directly
-// with Box2D. Both run in the same process; the budget is engine / direct <= 1.25.
+// with Box2D. Both run in the same process; the budget is engine / direct <= 1.25, printed at the end.
+// On a shared machine run both sides interleaved and take the medians:
+//   physics_bench --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 

@@ -76,12 +76,13 @@ void Rigidbody2D::ApplyMassIfDirty() {
     if (!body_ || !massDirty_) return;
     massDirty_ = false;
     if (body_->GetType() != b2_dynamicBody) return;
-    body_->ResetMassData();  // from the colliders' densities; 1 kg and no spin when nothing has area
-    if (useAutoMass_) return;
+    body_->ResetMassData();  // from the colliders' densities
     b2MassData md;
     body_->GetMassData(&md);
+    // Box2D leaves a body without area massless, and so immovable: it takes the authored mass instead.
+    if (useAutoMass_ && md.mass > 0.0f) return;
     const float centreSq = b2Dot(md.center, md.center);
-    const float shapeInertia = md.I - md.mass * centreSq;  // about the centre of mass
+    const float shapeInertia = md.mass > 0.0f ? md.I - md.mass * centreSq : 0.0f;  // about the centre of mass
     // A shapeless body still turns under torque, like a disc of half a metre.
     float inertia = shapeInertia > 0.0f ? shapeInertia * (mass_ / md.mass) : 0.125f * mass_;
     // Box2D takes inertia about the origin and subtracts m c² again; keep the difference clear of rounding.

@@ -39,7 +39,8 @@ public:
     void SetSimulated(bool simulated);
 
     // With auto mass the colliders' density and area make the mass; otherwise `mass` is used as set and
-    // the colliders only give the centre and the spread of it.
+    // the colliders only give the centre and the spread of it. A body with nothing that has area (no
+    // colliders, only edges) weighs `mass` either way.
     bool useAutoMass() const { return useAutoMass_; }
     void SetUseAutoMass(bool autoMass);
     float mass() const;

@@ -138,6 +138,8 @@ TEST_F(PhysicsTest, IgnoredPairsPassThrough) {
     const Case cases[] = {
         {"one pair", "Default", "Default", [](Collider2D* f, Collider2D* g) { Physics2D::IgnoreCollision(f, g); }},
         {"layers from the settings", "Player", "Ragdoll", [](Collider2D*, Collider2D*) {}},
+        {"moved to a layer that ignores the ground", "Default", "Ragdoll",
+         [](Collider2D* f, Collider2D*) { f->gameObject()->SetLayer(LayerMask::NameToLayer("Player")); }},
         {"layers switched at run time", "Car", "Ground",
          [](Collider2D*, Collider2D*) {
              Physics2D::IgnoreLayerCollision(LayerMask::NameToLayer("Car"), LayerMask::NameToLayer("Ground"));

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsMaterial2D.h"
 #include "engine/physics/WheelJoint2D.h"
 #include "engine/render/Gizmos.h"
+#include "engine/runtime/EngineSystem.h"
 
 using namespace engine;
 using namespace physicstest;
@@ -116,15 +117,27 @@ TEST_F(PhysicsTest, DebugLinesOutlineCollidersJointsAndContacts) {
 }
 
 TEST_F(PhysicsTest, TheOverlayReachesTheGizmosInDevelopmentRunsOnly) {
+    // Looks at the gizmo lines after physics has drawn and before any renderer clears them.
+    struct Capture : EngineSystem {
+        std::vector<Gizmos::Line> seen;
+        int order() const override { return 500; }
+        void Render() override { seen = Gizmos::lines(); }
+    } capture;
+    Runtime::Get().AddSystem(&capture);
     StaticBox("Ground", {0.0f, -0.5f}, {10.0f, 1.0f});
     Gizmos::Clear();
     Runtime::Get().RunFrame(1.0f / 60.0f);
-    EXPECT_TRUE(Gizmos::lines().empty());
+    EXPECT_TRUE(capture.seen.empty());
     Application::SetDebugBuild(true);
-    Runtime::Get().RunFrame(1.0f / 60.0f);  // one frame: drawn once
-    Application::SetDebugBuild(false);
-    const auto& drawn = Gizmos::lines();
-    ASSERT_EQ(drawn.size(), Physics2D::DebugLines().size());
-    EXPECT_EQ(drawn.front().from, Physics2D::DebugLines().front().from);
     Gizmos::Clear();
+    Runtime::Get().RunFrame(1.0f / 60.0f);
+    Application::SetDebugBuild(false);
+    Runtime::Get().RemoveSystem(&capture);
+    Gizmos::Clear();
+    const std::vector<PhysicsDebugLine> expected = Physics2D::DebugLines();
+    ASSERT_EQ(capture.seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(capture.seen[i].from, expected[i].from);
+        EXPECT_EQ(capture.seen[i].to, expected[i].to);
+    }
 }

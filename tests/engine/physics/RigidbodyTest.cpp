@@ -193,3 +193,31 @@ TEST_F(PhysicsTest, ReparentingKeepsTheWorldPoseAndChildrenFollowTheirParents) {
     EXPECT_NEAR(loose->position().y, 2.0f + 25 * kDt, 1e-3f);
     EXPECT_NEAR(loose->transform()->position().y, loose->position().y, 1e-4f);
 }
+
+TEST_F(PhysicsTest, AColliderBelongsToTheNearestBodyAboveIt) {
+    Physics2D::SetGravity({0.0f, 0.0f});
+    GameObject* a = Object("A", {0.0f, 0.0f});
+    auto* bodyA = a->AddComponent<Rigidbody2D>();
+    bodyA->SetUseAutoMass(true);
+    GameObject* b = Object("B", {10.0f, 0.0f});
+    auto* bodyB = b->AddComponent<Rigidbody2D>();
+    bodyB->SetUseAutoMass(true);
+    GameObject* part = GameObject::Create("Part", a->transform());
+    auto* box = part->AddComponent<BoxCollider2D>();
+    box->SetSize({2.0f, 2.0f});
+    EXPECT_EQ(box->attachedRigidbody(), bodyA);
+    EXPECT_NEAR(bodyA->mass(), 4.0f, 1e-4f);
+
+    part->transform()->SetParent(b->transform(), false);  // now at B's origin
+    Steps(1);
+    EXPECT_EQ(box->attachedRigidbody(), bodyB);
+    EXPECT_NEAR(bodyB->mass(), 4.0f, 1e-4f);
+    EXPECT_NEAR(bodyA->mass(), 1.0f, 1e-4f) << "nothing with area left: the default kilogram";
+    EXPECT_NEAR(Physics2D::Raycast({20.0f, 0.0f}, {-1.0f, 0.0f}).point.x, 11.0f, 0.02f);
+
+    bodyB->SetEnabled(false);  // standing alone where it is
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    EXPECT_NEAR(Physics2D::Raycast({20.0f, 0.0f}, {-1.0f, 0.0f}).point.x, 11.0f, 0.02f);
+    bodyB->SetEnabled(true);
+    EXPECT_EQ(box->attachedRigidbody(), bodyB);
+}
