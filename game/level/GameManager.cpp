@@ -173,6 +173,7 @@ void GameManager::Update() {
         hud->UpdateSpeed(ChassisSpeed());
         hud->UpdateTimeRemainingText(currentPhase_ == GamePhase::Intro ? timeToEnd : GetSecondsRemaining());
     }
+    if (currentPhase_ == GamePhase::Drive) TraceCar();
     if (GetSecondsRemaining() < 0.0f && !gameFinished_ && car && car->GetGrounded() && !car->IsOnWheelie()) {
         OpenEndgamePopup(medalCount_);
     }
@@ -188,6 +189,15 @@ void GameManager::DriveStep(float dt) {
     DriverOut(dt);
     PedalInput();
     CameraZoom();
+}
+
+void GameManager::TraceCar() {
+    // Once a second of drive: where the car is, for runs that are read from their trace.
+    float driven = gameTime_ - startTime_;
+    if (!car || !car->chassi || driven < nextCarTrace_) return;
+    nextCarTrace_ = std::floor(driven) + 1.0f;
+    Vector2 p = car->chassi->position();
+    engine::Trace::Write("car", {{"x", p.x}, {"y", p.y}, {"speed", ChassisSpeed()}, {"ground", car->GetGrounded()}});
 }
 
 float GameManager::ChassisSpeed() const { return car && car->chassi ? car->chassi->velocity().magnitude() : 0.0f; }

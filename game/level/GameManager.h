@@ -196,6 +196,7 @@ private:
     void GotoScene(const std::string& scene);
     void SendEventSafely(const std::string& name);
     float ChassisSpeed() const;
+    void TraceCar();
     void SetAirTextActive(bool active);
 
     bool accDown = false;
@@ -226,6 +227,7 @@ private:
     std::map<int, engine::Ref<engine::GameObject>> instancedChunks_;
 
     int medalCount_ = 0;
+    float nextCarTrace_ = 0.0f;
     bool valid_ = true;
     bool pauseFallback_ = false;
     bool tutorialReported_ = false;

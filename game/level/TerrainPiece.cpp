@@ -36,21 +36,27 @@ std::vector<Vector2> TerrainPiece::SurfaceLine(const std::vector<Vector2>& point
     std::vector<Vector2> out;
     out.push_back(points.front());
     const size_t n = points.size();
+    // Centripetal Catmull-Rom: it neither overshoots nor loops where long and short spans meet (a long flat
+    // before a steep wall). The ends are extended by mirroring their neighbour.
+    auto knot = [](float t, Vector2 a, Vector2 b) { return t + std::max(std::sqrt(Vector2::Distance(a, b)), 1e-4f); };
     for (size_t i = 0; i + 1 < n; ++i) {
-        // Uniform Catmull-Rom; the ends repeat their point so the curve starts and stops there.
-        Vector2 p0 = points[i == 0 ? 0 : i - 1];
         Vector2 p1 = points[i];
         Vector2 p2 = points[i + 1];
-        Vector2 p3 = points[i + 2 < n ? i + 2 : n - 1];
+        Vector2 p0 = i > 0 ? points[i - 1] : p1 * 2.0f - p2;
+        Vector2 p3 = i + 2 < n ? points[i + 2] : p2 * 2.0f - p1;
+        float t0 = 0.0f;
+        float t1 = knot(t0, p0, p1);
+        float t2 = knot(t1, p1, p2);
+        float t3 = knot(t2, p2, p3);
         int pieces = std::max(1, static_cast<int>(std::ceil(Vector2::Distance(p1, p2) / step)));
         for (int k = 1; k <= pieces; ++k) {
-            float t = static_cast<float>(k) / static_cast<float>(pieces);
-            float t2 = t * t;
-            float t3 = t2 * t;
-            Vector2 p = (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
-                         (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
-                        0.5f;
-            out.push_back(p);
+            float t = t1 + (t2 - t1) * static_cast<float>(k) / static_cast<float>(pieces);
+            Vector2 a1 = p0 * ((t1 - t) / (t1 - t0)) + p1 * ((t - t0) / (t1 - t0));
+            Vector2 a2 = p1 * ((t2 - t) / (t2 - t1)) + p2 * ((t - t1) / (t2 - t1));
+            Vector2 a3 = p2 * ((t3 - t) / (t3 - t2)) + p3 * ((t - t2) / (t3 - t2));
+            Vector2 b1 = a1 * ((t2 - t) / (t2 - t0)) + a2 * ((t - t0) / (t2 - t0));
+            Vector2 b2 = a2 * ((t3 - t) / (t3 - t1)) + a3 * ((t - t1) / (t3 - t1));
+            out.push_back(k == pieces ? p2 : b1 * ((t2 - t) / (t2 - t1)) + b2 * ((t - t1) / (t2 - t1)));
         }
     }
     return out;
