@@ -27,8 +27,8 @@ BramblixSave BenchRecord() {
             auto d = std::make_shared<SaveGame::LevelData>();
             d->unlocked = true;
             d->finished = (w * 50 + l) % 3 != 0;
-            (*d->ranking)[0] = d->finished;
-            (*d->ranking)[1] = l % 2 == 0;
+            d->ranking->Set(0, d->finished);
+            d->ranking->Set(1, l % 2 == 0);
             d->bestTime = 10.0f + static_cast<float>(l) * 0.25f;
             save.SetLevelData(w, l, d);
         }

@@ -50,7 +50,7 @@ bool LevelDataConverter::ReadLevel(const Json& value, SaveGame::LevelData& level
                 error = "\"ranking\" is not an array";
                 return false;
             }
-            std::vector<bool> flags;
+            SaveGame::Ranking flags;
             for (const Json& flag : v) {
                 bool b = false;
                 if (!JsonToBool(flag, b, error, "a ranking flag")) return false;

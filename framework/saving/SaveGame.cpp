@@ -107,6 +107,60 @@ public:
     }
 };
 
+SaveGame::Ranking::Ranking(std::initializer_list<bool> flags) {
+    for (bool f : flags) push_back(f);
+}
+
+SaveGame::Ranking::Ranking(const std::vector<bool>& flags) {
+    for (bool f : flags) push_back(f);
+}
+
+void SaveGame::Ranking::Set(size_t i, bool value) {
+    if (size_ <= kInline) {
+        bits_ = value ? bits_ | (uint64_t{1} << i) : bits_ & ~(uint64_t{1} << i);
+    } else {
+        heap_[i] = value;
+    }
+}
+
+void SaveGame::Ranking::push_back(bool value) {
+    if (size_ < kInline) {
+        ++size_;
+        Set(size_ - 1, value);
+        return;
+    }
+    if (size_ == kInline) {
+        heap_.clear();
+        for (size_t i = 0; i < kInline; ++i) heap_.push_back((bits_ >> i) & 1u);
+    }
+    heap_.push_back(value);
+    ++size_;
+}
+
+void SaveGame::Ranking::assign(size_t count, bool value) {
+    size_ = count;
+    bits_ = 0;
+    heap_.clear();
+    if (count > kInline) heap_.assign(count, value);
+    else if (value && count > 0) bits_ = count == kInline ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+}
+
+bool SaveGame::Ranking::operator==(const Ranking& other) const {
+    if (size_ != other.size_) return false;
+    for (size_t i = 0; i < size_; ++i) {
+        if ((*this)[i] != other[i]) return false;
+    }
+    return true;
+}
+
+bool SaveGame::Ranking::operator==(const std::vector<bool>& other) const {
+    if (size_ != other.size()) return false;
+    for (size_t i = 0; i < size_; ++i) {
+        if ((*this)[i] != other[i]) return false;
+    }
+    return true;
+}
+
 SaveGame::SaveGame() = default;
 SaveGame::~SaveGame() = default;
 SaveGame::SaveGame(SaveGame&&) noexcept = default;
@@ -130,7 +184,7 @@ SaveGame::LevelPtr SaveGame::GetLevelData(int world, int level) {
         LevelPtr& stored = levels->GetLevels(world)[static_cast<size_t>(level)];
         if (!stored) stored = std::make_shared<LevelData>();
         if (world == 0 && level == 0) stored->unlocked = true;
-        if (!stored->ranking) stored->ranking = std::vector<bool>(3, false);
+        if (!stored->ranking) stored->ranking = Ranking(3, false);
         return stored;
     }
     return std::make_shared<LevelData>();

@@ -226,12 +226,12 @@ public:
                 Refuse("a ranking is not an array of booleans");
             }
             Spend(static_cast<size_t>(flags->lengths[0]));
-            std::vector<bool>& stars = *level->ranking;
+            SaveGame::Ranking& stars = *level->ranking;
             stars.assign(static_cast<size_t>(flags->lengths[0]), false);
             size_t i = 0;
             flags->VisitSlots(flags->lengths[0], [&](const Value& slot) {
                 const Primitive* p = std::get_if<Primitive>(&slot);
-                stars[i++] = p && p->AsBoolean();
+                stars.Set(i++, p && p->AsBoolean());
             });
         }
         *memo = level;

@@ -285,7 +285,7 @@ private:
                 return F32(level.bestTime);
             }
             case Node::Ranking: {
-                auto& flags = *static_cast<std::vector<bool>*>(node.p);
+                auto& flags = *static_cast<SaveGame::Ranking*>(node.p);
                 int32_t length = PeekI32(5);
                 if (length < 0 || static_cast<size_t>(length) > Left()) return false;
                 // An array of flags: tag, id, length and element type, then one byte a flag.
@@ -296,7 +296,7 @@ private:
                 pos_ += 10;
                 if (Left() < static_cast<size_t>(length)) return false;
                 flags.assign(static_cast<size_t>(length), false);
-                for (size_t i = 0; i < static_cast<size_t>(length); ++i) flags[i] = in_[pos_ + i] != 0;
+                for (size_t i = 0; i < static_cast<size_t>(length); ++i) flags.Set(i, in_[pos_ + i] != 0);
                 pos_ += static_cast<size_t>(length);
                 return true;
             }

@@ -164,7 +164,7 @@ private:
                 break;
             }
             case Node::Ranking: {
-                const auto& flags = *static_cast<const std::vector<bool>*>(node.p);
+                const auto& flags = *static_cast<const SaveGame::Ranking*>(node.p);
                 // What ArrayRecord writes for a single-dimension primitive array, without the general path.
                 w_.U8(static_cast<uint8_t>(RecordType::ArraySinglePrimitive));
                 w_.I32(current_);

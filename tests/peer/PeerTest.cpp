@@ -37,7 +37,7 @@ SaveGame::LevelPtr Level(const std::vector<std::string>& t, size_t at) {
     if (t[at + 2] == "null") {
         d->ranking.reset();
     } else {
-        d->ranking = std::vector<bool>();
+        d->ranking = SaveGame::Ranking();
         for (char c : t[at + 2]) d->ranking->push_back(c == '1');
     }
     d->bestTime = Bits(t[at + 3]);

@@ -131,3 +131,30 @@ TEST(SaveGame, InventoryMergesByIdAndDropsEmptyEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Star flags live in place up to 64 and on the heap beyond; both must behave as one list of bools.
+TEST(SaveGameRanking, BehavesAsAListOfFlagsAtEverySize) {
+    for (size_t count : {size_t{0}, size_t{3}, size_t{64}, size_t{65}, size_t{130}}) {
+        std::vector<bool> expected;
+        SaveGame::Ranking ranking;
+        for (size_t i = 0; i < count; ++i) {
+            expected.push_back(i % 3 == 0);
+            ranking.push_back(i % 3 == 0);
+        }
+        if (count > 2) {
+            ranking.Set(count - 2, true);
+            expected[count - 2] = true;
+        }
+        EXPECT_EQ(ranking, expected) << count;
+        EXPECT_EQ(SaveGame::Ranking(expected), ranking) << count;
+        std::vector<bool> walked(ranking.begin(), ranking.end());
+        EXPECT_EQ(walked, expected) << count;
+        ranking.assign(count, true);
+        EXPECT_EQ(ranking, std::vector<bool>(count, true)) << count;
+    }
+    EXPECT_FALSE(SaveGame::Ranking(3, false) == SaveGame::Ranking(4, false));
+}
+
+}  // namespace
