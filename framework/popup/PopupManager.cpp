@@ -133,7 +133,9 @@ void PopupManager::Update() {
         PopupWindow* window = loadedPopups[i].get();
         if (window && window->InScene()) continue;
         loadedPopups.erase(loadedPopups.begin() + static_cast<long>(i));
-        if (window && !engine::Addressables::ReleaseInstance(window->gameObject())) engine::Destroy(window->gameObject());
+        if (window && !engine::Addressables::ReleaseInstance(window->gameObject())) {
+            engine::Destroy(window->gameObject());
+        }
     }
     std::vector<int> unused;
     for (const auto& [order, canvas] : createdCanvases) {

@@ -15,6 +15,9 @@
 namespace OrvandiLib::Transition {
 namespace {
 
+constexpr const char* kNoDefault =
+    "No default transition set, use Transition.defaultTransitionPrefab to set a default transition";
+
 // Templates named by settings stay loaded while their Transition is referenced from the statics.
 std::vector<std::shared_ptr<engine::Prefab>>& HeldTemplates() {
     static std::vector<std::shared_ptr<engine::Prefab>> held;
@@ -43,7 +46,7 @@ Transition* Transition::FromTemplate(const std::shared_ptr<engine::Prefab>& pref
 
 void Transition::Goto(const std::string& scene, Transition* transitionPrefab) {
     if (!defaultTransitionPrefab) {
-        engine::Log::Warning("No default transition set, use Transition.defaultTransitionPrefab to set a default transition");
+        engine::Log::Warning(kNoDefault);
     }
     overrideTransitionPrefab = transitionPrefab;
     if (!ST) {
@@ -74,7 +77,7 @@ void Transition::Goto(const std::string& scene, Transition* transitionPrefab) {
 void Transition::SameSceneTransition(TransitionCallback callback, bool autoIn) {
     if (!ST) {
         if (!defaultTransitionPrefab) {
-            engine::Log::Warning("No default transition set, use Transition.defaultTransitionPrefab to set a default transition");
+            engine::Log::Warning(kNoDefault);
             if (callback) callback();
             return;
         }

@@ -75,7 +75,8 @@ TEST(Menus, TheSettingsPopupOpensAndClosesOverTheMenu) {
 }
 
 TEST(Menus, ASceneStartedDirectlyComesBackAfterStartUp) {
-    MenuRun run = Play("direct", "{\"frame\":30,\"click\":\"Canvas/Back\"}\n", {"--scene", "LevelSelect", "--frames", "100"});
+    MenuRun run =
+        Play("direct", "{\"frame\":30,\"click\":\"Canvas/Back\"}\n", {"--scene", "LevelSelect", "--frames", "100"});
     ASSERT_EQ(run.result.status, 0) << run.result.output;
     EXPECT_EQ(Scenes(run.trace), (std::vector<std::string>{"LevelSelect", "Load", "LevelSelect", "MainMenu"}));
     EXPECT_GT(FrameOf(run.trace, "scene", "name", "MainMenu"), FrameOf(run.trace, "transition", "to", "MainMenu"));

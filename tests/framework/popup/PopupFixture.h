@@ -112,7 +112,9 @@ private:
                {"components",
                 {Stretch(),
                  {{"type", "Image"}},
-                 {{"type", "Animator"}, {"controller", "prefabs/Popup.controller.json"}, {"updateMode", "UnscaledTime"}},
+                 {{"type", "Animator"},
+                  {"controller", "prefabs/Popup.controller.json"},
+                  {"updateMode", "UnscaledTime"}},
                  {{"type", "PopupWindow"}}}},
                {"children", {{{"name", "Panel"}, {"components", {{{"type", "Image"}}}}}}}});
         Write("prefabs/Bare.prefab.json", {{"name", "Bare"}, {"components", {Stretch(), {{"type", "Image"}}}}});

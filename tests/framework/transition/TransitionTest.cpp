@@ -47,14 +47,16 @@ protected:
               {{"defaultState", "Idle"},
                {"states",
                 {{{"name", "Idle"}},
-                 {{"name", "Out"}, {"clip", {{"length", 0.1}, {"events", {{{"time", 0.1}, {"function", "FadeOutDone"}}}}}}},
-                 {{"name", "In"}, {"clip", {{"length", 0.1}, {"events", {{{"time", 0.1}, {"function", "FadeInDone"}}}}}}}}}});
+                 {{"name", "Out"}, {"clip", Clip("FadeOutDone")}},
+                 {{"name", "In"}, {"clip", Clip("FadeInDone")}}}}});
         for (const char* name : {"Fade", "Wipe"}) {
             Write(std::string("prefabs/") + name + ".prefab.json",
                   {{"name", name},
                    {"components",
                     {{{"type", "Transition"}},
-                     {{"type", "Animator"}, {"controller", "prefabs/Cover.controller.json"}, {"updateMode", "UnscaledTime"}}}}});
+                     {{"type", "Animator"},
+                      {"controller", "prefabs/Cover.controller.json"},
+                      {"updateMode", "UnscaledTime"}}}}});
         }
         oldContent_ = engine::Application::contentPath();
         engine::Application::SetContentPath(content_.string());
@@ -74,13 +76,18 @@ protected:
         std::filesystem::remove_all(content_);
     }
 
+    // Six frames at 60 a second, ending in the given animation event.
+    static nlohmann::json Clip(const char* endEvent) {
+        return {{"length", 0.1}, {"events", {{{"time", 0.1}, {"function", endEvent}}}}};
+    }
     void Write(const std::string& path, const nlohmann::json& json) {
         auto full = content_ / path;
         std::filesystem::create_directories(full.parent_path());
         std::ofstream(full) << json.dump(1);
     }
     static Transition* Template(const std::string& name) {
-        return Transition::FromTemplate(engine::AssetDatabase::Load<engine::Prefab>("prefabs/" + name + ".prefab.json"));
+        auto prefab = engine::AssetDatabase::Load<engine::Prefab>("prefabs/" + name + ".prefab.json");
+        return Transition::FromTemplate(prefab);
     }
     static void Frame() { engine::Runtime::Get().RunFrame(1.0f / 60.0f); }
     static std::string Active() { return engine::SceneManager::activeSceneName(); }

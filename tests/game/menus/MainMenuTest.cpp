@@ -21,7 +21,7 @@ TEST_F(MainMenuTest, SettingsOpenAtLayerFiftyAndClosingLeavesTheMenuAsItWas) {
     SettingsPopup* settings = nullptr;
     for (int i = 0; i < 30 && !settings; ++i) {
         Frame();
-        if (PopupManager::Instance->LoadedPopup) settings = dynamic_cast<SettingsPopup*>(PopupManager::Instance->LoadedPopup.get());
+        settings = dynamic_cast<SettingsPopup*>(PopupManager::Instance->LoadedPopup.get());
     }
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->IsOpen());

@@ -7,14 +7,9 @@
 #include "framework/saving/SaveGameManager.h"
 #include "framework/transition/TransitionManager.h"
 #include "game/config/BramblixSettings.h"
+#include "game/level/GameManager.h"
 #include "game/menus/TestSceneOnEditor.h"
 #include "tests/game/menus/MenuFixture.h"
-#if __has_include("game/level/GameManager.h")
-#include "game/level/GameManager.h"
-#define MENUS_TEST_HAS_GAME_MANAGER 1
-#else
-#define MENUS_TEST_HAS_GAME_MANAGER 0
-#endif
 
 namespace {
 
@@ -83,10 +78,8 @@ TEST_F(StartUpTest, ASceneStartedDirectlyGoesThroughStartUpAndComesBack) {
         SCOPED_TRACE(c.what);
         InitialLoader::Loaded = false;
         engine::Application::SetStartLevel(c.startWorld, c.startLevel);
-#if MENUS_TEST_HAS_GAME_MANAGER
         GameManager::currentWorld = 7;
         GameManager::currentLevel = 8;
-#endif
         // The scene as the runner would have loaded it: its TestSceneOnEditor wakes with it.
         engine::Runtime::Get().CreateEmptyScene("LevelSelect");
         auto* holder = engine::GameObject::Create("Test");
@@ -97,10 +90,8 @@ TEST_F(StartUpTest, ASceneStartedDirectlyGoesThroughStartUpAndComesBack) {
         test->level = 2;
         holder->SetActive(true);
         EXPECT_EQ(InitialLoader::OverrideScene, "LevelSelect");
-#if MENUS_TEST_HAS_GAME_MANAGER
         EXPECT_EQ(GameManager::currentWorld, c.world < 0 ? 7 : c.world);
         EXPECT_EQ(GameManager::currentLevel, c.level < 0 ? 8 : c.level);
-#endif
         Frame();
         EXPECT_EQ(Active(), "Load");
         Frame();
