@@ -167,5 +167,4 @@ private:
     engine::Quaternion originalRootRotation_;
     int headSubscription_ = 0;
     bool valid_ = true;
-    bool nitroEntriesReported_ = false;
 };

@@ -41,6 +41,11 @@ void CarKeyboardDriver::Update() {
     car->SetInput(input);
     bool boost = Input::GetKey(KeyCode::UpArrow);
     if (boost != car->IsBoosting()) car->SetBoosting(boost);
+    if (Input::GetKeyDown(KeyCode::F)) car->SetOnFire();
+    if (Input::GetKeyDown(KeyCode::D)) {
+        if (car->lifes > 1) --car->lifes;
+        car->Descapotar();
+    }
 
     ++frames_;
     if (traceEvery > 0 && frames_ % traceEvery == 0 && car->chassi) {
