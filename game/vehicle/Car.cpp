@@ -18,6 +18,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/WheelJoint2D.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/Gizmos.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
@@ -358,8 +359,31 @@ void Car::UpdateNitroFlame(float vx) {
     }
 }
 
+void Car::DrawGuides() const {
+    using engine::Gizmos;
+    const engine::Color green{0.2f, 0.9f, 0.3f, 1.0f};
+    const engine::Color blue{0.3f, 0.5f, 1.0f, 1.0f};
+    engine::Transform* t = chassi->transform();
+    Vector3 p = t->position();
+    auto guide = [&](Vector3 from, Vector3 direction, float length, engine::Color color) {
+        Vector3 end = from + direction * length;
+        Gizmos::DrawLine(from, end, color);
+        Gizmos::DrawLine(end - Vector3{0.1f, 0.0f, 0.0f}, end + Vector3{0.1f, 0.0f, 0.0f}, color);
+    };
+    guide(p, t->up() * -1.0f, groundCheck, green);
+    guide(p, t->up(), flipCheck, blue);
+    for (size_t i = 0; i < wheels.size() && i < 2; ++i) {
+        if (wheels[i] && wheels[i]->connectedBody()) {
+            Vector3 w = wheels[i]->connectedBody()->transform()->position();
+            Gizmos::DrawLine(w, w + Vector3{0.0f, -wheelRadius, 0.0f}, blue);
+        }
+    }
+}
+
 void Car::Update() {
     if (valid_) CalculateGround();
+    // The ray guides of the editor, drawn in development runs.
+    if (engine::Gizmos::enabled() && chassi) DrawGuides();
 
     flashTime_ -= engine::Time::deltaTime();
     float k = flashTime_ > 0.0f ? (std::sin(engine::Time::time() * flashSpeed) + 1.0f) * 0.5f : 0.0f;

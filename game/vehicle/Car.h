@@ -140,6 +140,7 @@ private:
     void OnHeadCollision(const engine::Collision2D& collision);
     bool WheelOnGround(int index) const;
     void FlashTint(float k);
+    void DrawGuides() const;
     void CountFlips();
     void UpdateEnginePitch(float vx);
     void UpdateNitroFlame(float vx);
