@@ -107,15 +107,15 @@ public:
     }
 };
 
-SaveGame::Ranking::Ranking(std::initializer_list<bool> flags) {
+Ranking::Ranking(std::initializer_list<bool> flags) {
     for (bool f : flags) push_back(f);
 }
 
-SaveGame::Ranking::Ranking(const std::vector<bool>& flags) {
+Ranking::Ranking(const std::vector<bool>& flags) {
     for (bool f : flags) push_back(f);
 }
 
-void SaveGame::Ranking::Set(size_t i, bool value) {
+void Ranking::Set(size_t i, bool value) {
     if (size_ <= kInline) {
         bits_ = value ? bits_ | (uint64_t{1} << i) : bits_ & ~(uint64_t{1} << i);
     } else {
@@ -123,7 +123,7 @@ void SaveGame::Ranking::Set(size_t i, bool value) {
     }
 }
 
-void SaveGame::Ranking::push_back(bool value) {
+void Ranking::push_back(bool value) {
     if (size_ < kInline) {
         ++size_;
         Set(size_ - 1, value);
@@ -137,7 +137,7 @@ void SaveGame::Ranking::push_back(bool value) {
     ++size_;
 }
 
-void SaveGame::Ranking::assign(size_t count, bool value) {
+void Ranking::assign(size_t count, bool value) {
     size_ = count;
     bits_ = 0;
     heap_.clear();
@@ -145,7 +145,7 @@ void SaveGame::Ranking::assign(size_t count, bool value) {
     else if (value && count > 0) bits_ = count == kInline ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
 }
 
-bool SaveGame::Ranking::operator==(const Ranking& other) const {
+bool Ranking::operator==(const Ranking& other) const {
     if (size_ != other.size_) return false;
     for (size_t i = 0; i < size_; ++i) {
         if ((*this)[i] != other[i]) return false;
@@ -153,7 +153,7 @@ bool SaveGame::Ranking::operator==(const Ranking& other) const {
     return true;
 }
 
-bool SaveGame::Ranking::operator==(const std::vector<bool>& other) const {
+bool Ranking::operator==(const std::vector<bool>& other) const {
     if (size_ != other.size()) return false;
     for (size_t i = 0; i < size_; ++i) {
         if ((*this)[i] != other[i]) return false;

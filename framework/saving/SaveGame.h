@@ -14,58 +14,60 @@ namespace OrvandiLib::Saving {
 
 class ComposedLevelDataList;
 
+// A level's star flags. Up to 64 are held in place (the game uses 3), so a level costs no extra allocation.
+class Ranking {
+public:
+    Ranking() = default;
+    Ranking(size_t count, bool value) { assign(count, value); }
+    Ranking(std::initializer_list<bool> flags);
+    Ranking(const std::vector<bool>& flags);  // NOLINT: converts like the vector it stands for
+
+    size_t size() const { return size_; }
+    bool operator[](size_t i) const { return size_ <= kInline ? (bits_ >> i) & 1u : heap_[i]; }
+    void Set(size_t i, bool value);
+    void push_back(bool value);
+    void assign(size_t count, bool value);
+
+    class const_iterator {
+    public:
+        using value_type = bool;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const Ranking* r, size_t i) : r_(r), i_(i) {}
+        bool operator*() const { return (*r_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator old = *this;
+            ++i_;
+            return old;
+        }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const Ranking* r_ = nullptr;
+        size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    bool operator==(const Ranking& other) const;
+    bool operator==(const std::vector<bool>& other) const;
+
+private:
+    static constexpr size_t kInline = 64;
+    uint64_t bits_ = 0;
+    size_t size_ = 0;
+    std::vector<bool> heap_;  // all the flags, once there are more than kInline
+};
+
 // The player's whole persistent progress: per world and level whether it is unlocked and finished, a currency
 // balance, the play time and an inventory. Its fields are also the member layout of the save file.
 class SaveGame {
 public:
-    // A level's star flags. Up to 64 are held in place (the game uses 3), so a level costs no extra allocation.
-    class Ranking {
-    public:
-        Ranking() = default;
-        Ranking(size_t count, bool value) { assign(count, value); }
-        Ranking(std::initializer_list<bool> flags);
-        Ranking(const std::vector<bool>& flags);  // NOLINT: converts like the vector it stands for
-
-        size_t size() const { return size_; }
-        bool operator[](size_t i) const { return size_ <= kInline ? (bits_ >> i) & 1u : heap_[i]; }
-        void Set(size_t i, bool value);
-        void push_back(bool value);
-        void assign(size_t count, bool value);
-
-        class const_iterator {
-        public:
-            using value_type = bool;
-            using difference_type = std::ptrdiff_t;
-            const_iterator() = default;
-            const_iterator(const Ranking* r, size_t i) : r_(r), i_(i) {}
-            bool operator*() const { return (*r_)[i_]; }
-            const_iterator& operator++() {
-                ++i_;
-                return *this;
-            }
-            const_iterator operator++(int) {
-                const_iterator old = *this;
-                ++i_;
-                return old;
-            }
-            bool operator==(const const_iterator& o) const { return i_ == o.i_; }
-
-        private:
-            const Ranking* r_ = nullptr;
-            size_t i_ = 0;
-        };
-        const_iterator begin() const { return {this, 0}; }
-        const_iterator end() const { return {this, size_}; }
-
-        bool operator==(const Ranking& other) const;
-        bool operator==(const std::vector<bool>& other) const;
-
-    private:
-        static constexpr size_t kInline = 64;
-        uint64_t bits_ = 0;
-        size_t size_ = 0;
-        std::vector<bool> heap_;  // all the flags, once there are more than kInline
-    };
+    using Ranking = Saving::Ranking;
 
     // One level's progress. Held by shared pointer: the table hands out live entries that callers change.
     struct LevelData {
