@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays Bramblix: installs what is missing, builds a Release configuration, and starts the game.
-# With a display: a window. Without one: a headless demo run that plays the start scene for a few seconds
-# and writes a trace and screenshots to demo-output/.
+# With a display: a window. Without one: a headless demo run in which the autoplay driver plays the first
+# level for a while, writing a trace and screenshots to demo-output/.
 # Extra arguments go to the game (./play.sh --dev, ./play.sh --scene Sandbox, …).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -22,7 +22,7 @@ out="$PWD/demo-output"
 rm -rf "$out"
 mkdir -p "$out/frames"
 echo "No display found: playing a headless demo run."
-"$game" --headless --autoplay --seconds 12 --data-dir "$out/data" --trace "$out/trace.jsonl" \
-  --screenshot-every 120 --screenshot-dir "$out/frames" --screenshot "$out/last-frame.png" "$@"
+"$game" --headless --scene Level1 --autoplay --seconds 40 --data-dir "$out/data" --trace "$out/trace.jsonl" \
+  --screenshot-every 300 --screenshot-dir "$out/frames" --screenshot "$out/last-frame.png" "$@"
 echo "Demo finished. Trace: $out/trace.jsonl"
 echo "Screenshots: $out/frames/ and $out/last-frame.png"
