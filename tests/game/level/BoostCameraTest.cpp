@@ -2,6 +2,7 @@
 
 #include "LevelFixture.h"
 #include "engine/core/Time.h"
+#include "game/props/GroundBoost.h"
 
 using level_test::LevelOptions;
 using level_test::LevelRig;
@@ -120,6 +121,54 @@ TEST_F(BoostCameraTest, ThreeSceneryChunksStreamAroundTheCar) {
     int live = 0;
     engine::ForEachGameObject([&](engine::GameObject* g) { live += g->name().rfind("Chunk ", 0) == 0 ? 1 : 0; });
     EXPECT_EQ(live, 3);
+}
+
+TEST_F(BoostCameraTest, GroundPadsPushWithTheFirstPadEnteredAndScoreWhenThePushEnds) {
+    engine::Physics2D::SetGravity({0.0f, -9.81f});
+    vehicle_test::GroundBlock("Road", -500, 500, 0.15f);
+    LevelOptions o;
+    o.kinematicCar = false;
+    LevelRig rig = BuildLevel(o);
+    // Free-rolling wheels and no nitro thrust: only the pads push the car along.
+    rig.car.car->maxForce = 0.0f;
+    rig.car.car->boostForce = 0.0f;
+    auto pad = [](const char* name, float force) {
+        auto* p = engine::GameObject::Create(name)->AddComponent<GroundBoost>();
+        p->boostForce = force;
+        return p;
+    };
+    GroundBoost* slow = pad("Slow", 30.0f);
+    GroundBoost* fast = pad("Fast", 60.0f);
+    rig.level->AccelerateDown();
+    Step(8);  // settled on the road
+    ASSERT_TRUE(rig.car.car->GetGrounded());
+    const float meter = rig.level->boost();
+    rig.level->EnterGroundBoost(slow);
+    rig.level->EnterGroundBoost(fast);
+    rig.level->EnterGroundBoost(slow);  // already in: the order stays slow, fast
+    Step(1);  // a force added in a frame acts in the next frame's physics step
+    auto gain = [&](int frames) {
+        float before = rig.car.chassis->velocity().x;
+        Step(frames);
+        return rig.car.chassis->velocity().x - before;
+    };
+    float slowGain = gain(3);
+    EXPECT_TRUE(rig.car.car->IsBoosting());
+    EXPECT_TRUE(rig.level->groundBoosting());
+    rig.level->ExitGroundBoost(slow);
+    Step(1);
+    float fastGain = gain(3);
+    EXPECT_GT(slowGain, 0.0f);
+    EXPECT_NEAR(fastGain / slowGain, 2.0f, 0.15f) << "after the first pad is left, the second one pushes";
+    EXPECT_TRUE(rig.car.car->IsBoosting());
+    EXPECT_TRUE(Titles().empty()) << "no score while still pushed";
+    EXPECT_EQ(rig.level->boost(), meter) << "a pad's boost neither spends nor refills the meter";
+
+    rig.level->ExitGroundBoost(fast);
+    Step(1);
+    EXPECT_FALSE(rig.car.car->IsBoosting());
+    ASSERT_EQ(Titles(), std::vector<std::string>{"Velozzz!"});
+    EXPECT_EQ(TraceEvents("score")[0]["points"], "+10") << "one second of push";
 }
 
 }  // namespace

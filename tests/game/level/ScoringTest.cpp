@@ -5,6 +5,7 @@
 #include "LevelFixture.h"
 #include "engine/math/Quaternion.h"
 #include "game/level/LevelFormat.h"
+#include "game/props/FireRing.h"
 
 using level_test::LevelOptions;
 using level_test::LevelRig;
@@ -212,6 +213,19 @@ TEST_F(ScoringTest, TheDriverBackInTheCarClearsTheTimer) {
     rig.car.car->DetachRagdoll();
     Step(24);
     EXPECT_EQ(rig.car.car->lifes, 3);
+}
+
+TEST_F(ScoringTest, EachFireRingScoresOnceAndStillBurnsAfterTheRunIsLost) {
+    LevelRig rig = BuildLevel();
+    Step(1);
+    auto* first = engine::GameObject::Create("Ring A")->AddComponent<FireRing>();
+    auto* second = engine::GameObject::Create("Ring B")->AddComponent<FireRing>();
+    rig.level->OnFireRing(first);
+    rig.level->OnFireRing(first);
+    rig.level->OnFireRing(second);
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Nas Chamas!", "Nas Chamas!"}));
+    EXPECT_EQ(SfxCount("ring of fire"), 2);
+    EXPECT_FLOAT_EQ(rig.level->manobraScore(), 200.0f);
 }
 
 }  // namespace
