@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/RegisterTypes.h"
 #include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioTypes.h"
@@ -28,6 +29,8 @@ protected:
         engine::RegisterAudioTypes();
         OrvandiLib::RegisterFrameworkTypes();
         RegisterConfigTypes();
+        // The settings asset names the default transition, whose template uses UI, animation and popup types.
+        bramblix::RegisterAllTypes();
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         data_ = std::filesystem::temp_directory_path() / ("bramblix-config-data-" + test);
         std::filesystem::remove_all(data_);
