@@ -117,4 +117,34 @@ TEST(Level, AutoplayDrivesTheWholeLevelTimeAndEndsWithAScore) {
     EXPECT_EQ(analytics[0]["name"], "W0L0_Start");
 }
 
+TEST(Level, PauseFreezesTheLevelUntilThePopupClosesAndEscapeRestartsIt) {
+    LevelRun run = PlayLevel("pause",
+                             {R"({"frame":1,"key":"RightArrow","down":true})",
+                              R"({"frame":400,"click":"HUD/Pause"})",
+                              R"({"frame":520,"click":"PopupManager/Canvas 50/PausePopup(Clone)/Panel/Close"})",
+                              R"({"frame":600,"key":"Escape","down":true})",
+                              R"({"frame":601,"key":"Escape","down":false})"},
+                             {"--frames", "720"});
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    auto pauses = e2e::Events(run.trace, "pause");
+    ASSERT_EQ(pauses.size(), 2u);
+    EXPECT_EQ(pauses[0]["paused"], true);
+    EXPECT_EQ(pauses[1]["paused"], false);
+    EXPECT_EQ(pauses[0]["time"], pauses[1]["time"]) << "game time stood still while the popup was open";
+    auto popups = e2e::Events(run.trace, "popup");
+    ASSERT_FALSE(popups.empty());
+    EXPECT_EQ(popups[0]["name"], "PausePopup");
+    const int pausedAt = pauses[0]["frame"].get<int>();
+    const int resumedAt = pauses[1]["frame"].get<int>();
+    for (const auto& car : e2e::Events(run.trace, "car")) {
+        int frame = car["frame"].get<int>();
+        EXPECT_FALSE(frame > pausedAt && frame < resumedAt) << "no driving while paused";
+    }
+    auto transitions = e2e::Events(run.trace, "transition");
+    ASSERT_EQ(transitions.size(), 1u);
+    EXPECT_EQ(transitions[0]["to"], "Level1");
+    EXPECT_EQ(e2e::Events(run.trace, "scene").back()["name"], "Level1");
+    EXPECT_GT(e2e::Events(run.trace, "scene").back()["frame"].get<int>(), 600) << "the level started again";
+}
+
 }  // namespace
