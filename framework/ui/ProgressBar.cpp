@@ -263,9 +263,9 @@ std::string FormatComposite(const std::string& format, const std::vector<double>
             break;
         }
         std::string item = format.substr(i + 1, close - i - 1);
-        std::string spec;
+        std::string specifier;
         if (size_t colon = item.find(':'); colon != std::string::npos) {
-            spec = item.substr(colon + 1);
+            specifier = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int width = 0;
@@ -278,7 +278,7 @@ std::string FormatComposite(const std::string& format, const std::vector<double>
         if (item.empty() || parsed.ec != std::errc() || parsed.ptr != item.data() + item.size() || index >= args.size()) {
             out += format.substr(i, close - i + 1);
         } else {
-            std::string text = FormatNumber(args[index], spec, culture);
+            std::string text = FormatNumber(args[index], specifier, culture);
             size_t len = CodePoints(text);
             size_t pad = static_cast<size_t>(std::abs(width));
             if (len < pad) {
