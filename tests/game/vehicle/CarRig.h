@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "framework/settings/CustomSettingsObject.h"
 #include "framework/utils/CollisionEventForwarder.h"
 #include "game/vehicle/Car.h"
 
@@ -37,6 +38,11 @@ struct CarRig {
     engine::ParticleSystem* fire = nullptr;
     std::shared_ptr<engine::Material> sharedMaterial = engine::Material::Create();
     std::vector<std::shared_ptr<engine::Sprite>> broken;
+    // The car looks the settings asset up in whatever content the test points at, and the answer is kept for
+    // the whole process; it is forgotten with the last copy of the rig, so the next test loads its own.
+    std::shared_ptr<void> settingsScope{nullptr, [](void*) {
+        OrvandiLib::Settings::CustomSettingsObject::ForgetDefaultSettingsForTests();
+    }};
 
     struct Options {
         engine::Vector2 at{0.0f, 1.0f};

@@ -14,6 +14,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "framework/settings/CustomSettingsObject.h"
 #include "game/vehicle/LevelCalls.h"
 #include "game/vehicle/VehicleTypes.h"
 #include "support/EngineFixture.h"
@@ -26,6 +27,7 @@ class VehicleTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        OrvandiLib::Settings::CustomSettingsObject::ForgetDefaultSettingsForTests();
         engine::RegisterPhysicsTypes();
         RegisterVehicleTypes();
         engine::Runtime::Get().CreateEmptyScene("VehicleTest");
@@ -42,6 +44,7 @@ protected:
         std::remove(tracePath_.c_str());
         engine::Physics2D::SetGravity({0.0f, -9.81f});
         EngineTest::TearDown();
+        OrvandiLib::Settings::CustomSettingsObject::ForgetDefaultSettingsForTests();
     }
 
     // The trace lines of one event kind written so far (the trace flushes every line).
