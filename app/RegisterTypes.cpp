@@ -11,6 +11,7 @@
 #include "framework/popup/PopupTypes.h"
 #include "game/GameTypes.h"
 #include "game/config/ConfigTypes.h"
+#include "game/level/EndgameTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/menus/MenuTypes.h"
 #include "game/props/PropsTypes.h"
@@ -32,6 +33,7 @@ void RegisterAllTypes() {
     RegisterGameTypes();
     RegisterVehicleTypes();
     RegisterLevelTypes();
+    RegisterEndgameTypes();
     RegisterMenuTypes();
     RegisterPropsTypes();
 }

@@ -1,0 +1,11 @@
+#include "game/level/EndgameTypes.h"
+
+#include "engine/reflect/Reflect.h"
+#include "framework/popup/PopupTypes.h"
+#include "game/level/EndgamePopup.h"
+
+void RegisterEndgameTypes() {
+    // The popup derives from the framework's window, which must be known first.
+    OrvandiLib::RegisterPopupTypes();
+    engine::RegisterType<EndgamePopup>();
+}

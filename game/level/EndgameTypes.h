@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the level complete popup.
+void RegisterEndgameTypes();
