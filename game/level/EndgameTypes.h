@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the level complete popup.
+// Registers the level complete popup and its preview.
 void RegisterEndgameTypes();

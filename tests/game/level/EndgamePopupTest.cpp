@@ -54,6 +54,12 @@ protected:
         // The level is frozen behind this popup.
         engine::Time::SetTimeScale(0.0f);
     }
+    void TearDown() override {
+        MenuTest::TearDown();
+        // Start-up leaves the default transition behind; the level tests after these load scenes directly.
+        OrvandiLib::Transition::Transition::defaultTransitionPrefab = nullptr;
+        OrvandiLib::Transition::Transition::overrideTransitionPrefab = nullptr;
+    }
 
     EndgamePopup* Make() {
         auto* popup = Spawn<EndgamePopup>(kTemplate);
