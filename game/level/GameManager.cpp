@@ -24,9 +24,15 @@
 #include "framework/audio/SoundManager.h"
 #include "framework/ui/ProgressBar.h"
 #include "game/config/BramblixOSTController.h"
+#include "framework/levels/WorldCollection.h"
+#include "framework/saving/SaveGameManager.h"
+#include "game/config/BramblixSave.h"
+#include "game/config/BramblixSettings.h"
 #include "game/level/AutoDriver.h"
+#include "game/level/EndgamePopup.h"
 #include "game/level/HUDController.h"
 #include "game/level/LevelFormat.h"
+#include "game/menus/MessagePopup.h"
 #include "game/vehicle/Car.h"
 
 #if __has_include("framework/popup/PopupManager.h")
@@ -573,40 +579,144 @@ void GameManager::StreamChunks() {
 // The level end (completed by the end flow) ---------------------------------------------------------------
 
 void GameManager::Kill(bool explode) {
-    Log::Info(std::string("GameManager.Kill(") + (explode ? "true" : "false") +
-              ") was called; the lose flow is not built yet, so the run goes on");
+    if (dead_) return;
+    dead_ = true;
+    engine::Trace::Write("kill", {{"explode", explode}});
+    if (explode && car) car->Explode();
+    StartRoutine(LoseAfterDelay());
+}
+
+engine::Routine GameManager::LoseAfterDelay() {
+    // Real time: a paused level still shows the lose popup.
+    co_await engine::WaitForSecondsRealtime{2.0f};
+    OpenLosePopup();
 }
 
 void GameManager::OpenLosePopup() {
-    Log::Info("GameManager.OpenLosePopup was called; the lose popup is not built yet");
+    auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
+    if (!popups) {
+        Log::Error("GameManager: no popup manager in this run; the lose popup cannot open");
+    } else {
+        engine::Ref<GameManager> self(this);
+        popups->OpenPopup(losePopup, 50, [self](PopupWindow* popup) {
+            auto* message = dynamic_cast<MessagePopup*>(popup);
+            if (!message) {
+                Log::Error("GameManager: the lose popup is not a MessagePopup; its buttons do nothing");
+                return;
+            }
+            if (!self) return;
+            message->SetMessage(
+                self->losePopupTitle, self->losePopupButton,
+                [self] {
+                    if (self) self->loseOnClick.Invoke();
+                },
+                [self] {
+                    if (self) self->HomeClick();
+                });
+        });
+    }
+    Sfx("endlevel fail");
 }
 
 void GameManager::OpenEndgamePopup(int medal) {
-    // Set here already, so that the time-up check asks only once.
+    // Set first, so that the time-up check asks only once.
     gameFinished_ = true;
-    engine::Trace::Write("level_end", {{"medals", medal}, {"score", static_cast<long long>(std::trunc(manobraScore_))}});
-    Log::Info("GameManager.OpenEndgamePopup(" + std::to_string(medal) +
-              ") was called; the level complete flow is not built yet, so the level goes on");
+    Time::SetTimeScale(0.0f);
+    Sfx("endlevel success");
+    const int score = static_cast<int>(std::trunc(manobraScore_));
+    engine::Trace::Write("level_end", {{"medals", medal}, {"score", score}});
+
+    auto settings = BramblixSettings::GetDefaultSettings();
+    auto* worlds = settings ? settings->worldCollection.get() : nullptr;
+    auto* saves = OrvandiLib::Saving::SaveGameManager::Instance.get();
+    BramblixSave* save = saves ? saves->GetSaveGame<BramblixSave>() : nullptr;
+    if (!save) {
+        Log::Error("GameManager: no save record in this run; the level's progress is not saved");
+    } else {
+        auto record = save->GetLevelData(currentWorld, currentLevel);
+        record->finished = true;
+        save->SetLevelData(currentWorld, currentLevel, record);
+    }
+    int nw = 0;
+    int nl = 0;
+    if (worlds && worlds->GetNextLevel(currentWorld, currentLevel, nw, nl) && medal >= 1) {
+        SendEventSafely(LevelFormat::EventName("W{0}L{1}_Complete", currentWorld, currentLevel));
+        if (save) {
+            auto next = save->GetLevelData(nw, nl);
+            next->unlocked = true;
+            save->SetLevelData(nw, nl, next);
+        }
+    }
+    // Written before the popup is requested: a popup that fails to load loses no progress.
+    if (saves) saves->SaveGame();
+
+    auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
+    if (!popups) {
+        Log::Error("GameManager: no popup manager in this run; the level complete popup cannot open");
+        return;
+    }
+    engine::Ref<GameManager> self(this);
+    std::vector<float> thresholds = scores;
+    popups->OpenPopup(endgamePopup, 50, [self, score, thresholds, medal](PopupWindow* popup) {
+        auto* endgame = dynamic_cast<EndgamePopup*>(popup);
+        if (!endgame) {
+            Log::Error("GameManager: the level complete popup is not an EndgamePopup; its buttons do nothing");
+            return;
+        }
+        endgame->SetScore(score, thresholds, medal);
+        endgame->OnRestart.Add([self] {
+            if (self) self->RestartClick();
+        });
+        endgame->OnHome.Add([self] {
+            if (self) self->GotoScene("MainMenu");
+        });
+        endgame->OnNext.Add([self] {
+            if (self) self->NextLevelClick();
+        });
+    });
+}
+
+void GameManager::NextLevelClick() {
+    std::string target = "MainMenu";
+    auto settings = BramblixSettings::GetDefaultSettings();
+    auto* worlds = settings ? settings->worldCollection.get() : nullptr;
+    int nw = 0;
+    int nl = 0;
+    if (worlds && worlds->GetNextLevel(currentWorld, currentLevel, nw, nl)) {
+        const auto& world = worlds->worlds[static_cast<size_t>(nw)];
+        if (world && static_cast<size_t>(nl) < world->levels.size()) {
+            currentLevel = nl;
+            currentWorld = nw;
+            target = world->levels[static_cast<size_t>(nl)];
+        } else {
+            Log::Error("GameManager: world " + std::to_string(nw) + " of the world catalog has no level " +
+                       std::to_string(nl) + "; going to the main menu");
+        }
+    }
+    GotoScene(target);
 }
 
 void GameManager::SetCarOnFire() {
-    Log::Info("GameManager.SetCarOnFire was called; the level end flow is not built yet, so the car does not burn");
+    if (car) car->SetOnFire();
 }
 
 void GameManager::EnableBubbles() {
-    Log::Info("GameManager.EnableBubbles was called; the level end flow is not built yet, so no bubbles play");
+    if (bubblesParticle) bubblesParticle->Play();
 }
 
-void GameManager::LoadDestruction() { Log::Info("GameManager.LoadDestruction was called; minigames are not built yet"); }
+void GameManager::LoadDestruction() { engine::SceneManager::LoadScene("DestructionMinigame"); }
 
-void GameManager::LoadFootball() { Log::Info("GameManager.LoadFootball was called; minigames are not built yet"); }
+void GameManager::LoadFootball() { engine::SceneManager::LoadScene("FootballMinigame"); }
 
-void GameManager::LoadDistance() { Log::Info("GameManager.LoadDistance was called; minigames are not built yet"); }
+void GameManager::LoadDistance() { engine::SceneManager::LoadScene("DistanceMinigame"); }
 
 engine::Routine GameManager::LifeBarAnimation() {
-    Log::Info("GameManager: a life was lost (" + std::to_string(car ? car->lifes : 0) +
-              " left); the life bar animation comes with the level end flow");
-    co_return;
+    if (hud && hud->lifeBarAnimator) hud->lifeBarAnimator->Play("Intro");
+    co_await engine::WaitForSeconds{0.6f};
+    // 25 per remaining life.
+    if (hud && car) hud->SetTargetLife(car->lifes);
+    co_await engine::WaitForSeconds{1.6f};
+    if (hud && hud->lifeBarAnimator) hud->lifeBarAnimator->Play("Outro");
 }
 
 // Reflection ---------------------------------------------------------------------------------------------

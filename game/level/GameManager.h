@@ -139,6 +139,8 @@ public:
     void LoadFootball();
     void LoadDistance();
     engine::Routine LifeBarAnimation();
+    // The level complete popup's next button: the next level in catalog order, else the main menu.
+    void NextLevelClick();
 
     bool tutorialFreeze() const { return tutorialFreeze_; }
     void SetTutorialFreeze(bool freeze) { tutorialFreeze_ = freeze; }
@@ -195,6 +197,7 @@ private:
     void OnPauseClosed();
     void GotoScene(const std::string& scene);
     void SendEventSafely(const std::string& name);
+    engine::Routine LoseAfterDelay();
     float ChassisSpeed() const;
     void TraceCar();
     void SetAirTextActive(bool active);
