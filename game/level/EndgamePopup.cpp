@@ -50,7 +50,9 @@ void EndgamePopup::SetScore(int score, const std::vector<float>& scores, int med
     } else {
         if (engine::GameObject* o = statusVictory.get()) o->SetActive(true);
     }
-    StartRoutine(AnimateBar());
+    // A second result replaces the first rather than racing it.
+    if (barRoutine_) StopRoutine(barRoutine_);
+    barRoutine_ = StartRoutine(AnimateBar());
 }
 
 engine::Routine EndgamePopup::AnimateBar() {

@@ -87,6 +87,7 @@ private:
     void Finish();
     void Clicked(const Action& action);
 
+    engine::RoutineHandle barRoutine_;
     std::vector<float> scores_;
     int score_ = 0;
     int medal_ = 0;

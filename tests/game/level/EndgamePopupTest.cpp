@@ -178,6 +178,17 @@ TEST_F(EndgamePopupTest, MarkersSitAtTheirThresholdsAlongTheBar) {
     EXPECT_EQ(p->scoreText->text(), "0");
 }
 
+TEST_F(EndgamePopupTest, ASecondResultReplacesTheFirstAnimation) {
+    EndgamePopup* p = Make();
+    ASSERT_NE(p, nullptr);
+    p->SetScore(10, {100.0f}, 0);
+    Frames(30);
+    BarRun run = Play(p, 250, {100.0f, 200.0f, 300.0f}, 2);
+    EXPECT_EQ(run.medalChanges.size(), 2u);
+    EXPECT_LT(run.maxBar, 255.0f);
+    EXPECT_EQ(p->scoreText->text(), "250");
+}
+
 TEST_F(EndgamePopupTest, EachButtonClosesThenRunsEveryHandlerOfItsAction) {
     struct Case {
         const char* name;
