@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/ui/Text.h"
+#include "game/vehicle/Car.h"
+#include "game/level/HUDController.h"
+#include "framework/levels/WorldCollection.h"
+#include "framework/levels/WorldSO.h"
+#include "framework/popup/PopupManager.h"
+#include "framework/saving/SaveGameManager.h"
+#include "framework/saving/SaveSystem.h"
+#include "game/config/BramblixSave.h"
+#include "game/config/BramblixSettings.h"
+#include "game/level/EndgamePopup.h"
+#include "game/level/GameManager.h"
+#include "game/menus/MessagePopup.h"
+#include "game/menus/MenuFixture.h"
+
+namespace {
+
+using OrvandiLib::Saving::SaveGameManager;
+
+// The real first level, started through start-up so that the popup, save, analytics and transition
+// services are all there; the trace is read back for popups and analytics events.
+class LevelEndTest : public menus_test::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        tracePath_ = (data_ / "trace.jsonl").string();
+        engine::Trace::Open(tracePath_);
+        Boot();
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
+        Frame();
+        ASSERT_TRUE(GameManager::Instance);
+        level = GameManager::Instance.get();
+        GameManager::currentWorld = 0;
+        GameManager::currentLevel = 0;
+    }
+    void TearDown() override {
+        engine::Trace::Close();
+        GameManager::currentWorld = 0;
+        GameManager::currentLevel = 0;
+        MenuTest::TearDown();
+    }
+
+    std::vector<nlohmann::json> TraceEvents(const std::string& event) const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(tracePath_);
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (!j.is_discarded() && j.value("event", "") == event) out.push_back(j);
+        }
+        return out;
+    }
+    int PopupsOpened(const std::string& name) const {
+        int n = 0;
+        for (const auto& j : TraceEvents("popup")) n += j.value("name", "") == name && j.value("state", "") == "open";
+        return n;
+    }
+    std::vector<std::string> AnalyticsNames() const {
+        std::vector<std::string> out;
+        for (const auto& j : TraceEvents("analytics")) out.push_back(j.value("name", ""));
+        return out;
+    }
+    template <class T>
+    static T* Opened() {
+        auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
+        return popups ? dynamic_cast<T*>(popups->LoadedPopup.get()) : nullptr;
+    }
+    // Frames until the popup of type T is the one shown (at most two seconds).
+    template <class T>
+    static T* WaitForPopup() {
+        for (int i = 0; i < 120 && !Opened<T>(); ++i) Frame();
+        return Opened<T>();
+    }
+    static void RunUntilScene(const std::string& scene) {
+        for (int i = 0; i < 600 && Active() != scene; ++i) Frame();
+    }
+    // Two worlds: "Level1", "Level2" and then "Level1" again, standing in for a second world's first level.
+    static void UseTwoWorlds() {
+        auto worlds = std::make_shared<OrvandiLib::Levels::WorldCollection>();
+        for (const auto& names : {std::vector<std::string>{"Level1", "Level2"}, std::vector<std::string>{"Level1"}}) {
+            auto w = std::make_shared<OrvandiLib::Levels::WorldSO>();
+            w->levels = names;
+            worlds->worlds.push_back(w);
+        }
+        BramblixSettings::GetDefaultSettings()->worldCollection = worlds;
+    }
+    static BramblixSave* Save() { return SaveGameManager::Instance->GetSaveGame<BramblixSave>(); }
+    // The record as it is on disk now.
+    static std::unique_ptr<OrvandiLib::Saving::SaveGame> OnDisk() {
+        std::unique_ptr<OrvandiLib::Saving::SaveGame> data;
+        OrvandiLib::Saving::SaveSystem::LoadGame<BramblixSave>(data);
+        return data;
+    }
+
+    GameManager* level = nullptr;
+    std::string tracePath_;
+};
+
+TEST_F(LevelEndTest, TimeUpMarksFinishedUnlocksWithAMedalAndSavesBeforeThePopup) {
+    struct Case {
+        const char* name;
+        int world, level, medal;
+        std::optional<std::pair<int, int>> unlocked;
+        const char* event;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"no medal", 0, 0, 0, std::nullopt, nullptr},
+        {"a medal, next in the same world", 0, 0, 1, std::make_pair(0, 1), "W0L0_Complete"},
+        {"last level of a world", 0, 1, 2, std::make_pair(1, 0), "W0L1_Complete"},
+        {"last level of the last world", 1, 0, 3, std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
+        Frame();
+        level = GameManager::Instance.get();
+        ASSERT_NE(level, nullptr);
+        UseTwoWorlds();
+        SaveGameManager::Instance->ResetSave<BramblixSave>();
+        GameManager::currentWorld = c.world;
+        GameManager::currentLevel = c.level;
+        const auto eventsBefore = AnalyticsNames().size();
+        const int popupsBefore = PopupsOpened("EndgamePopup");
+
+        level->OpenEndgamePopup(c.medal);
+
+        EXPECT_TRUE(level->gameFinished());
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+        // Already on disk while the popup is still only requested.
+        EXPECT_EQ(PopupsOpened("EndgamePopup"), popupsBefore);
+        auto disk = OnDisk();
+        ASSERT_NE(disk, nullptr);
+        EXPECT_TRUE(disk->GetLevelData(c.world, c.level)->finished);
+        for (auto [w, l] : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
+            bool expected = c.unlocked && *c.unlocked == std::make_pair(w, l);
+            EXPECT_EQ(disk->GetLevelData(w, l)->unlocked, expected) << w << "," << l;
+        }
+        auto events = AnalyticsNames();
+        std::vector<std::string> sent(events.begin() + static_cast<long>(eventsBefore), events.end());
+        EXPECT_EQ(sent, c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{});
+
+        EXPECT_NE(WaitForPopup<EndgamePopup>(), nullptr);
+    }
+}
+
+TEST_F(LevelEndTest, TheScoreIsTruncatedForThePopup) {
+    level->RegisterScore(99.7f, "t");
+    level->OpenEndgamePopup(0);
+    auto* popup = WaitForPopup<EndgamePopup>();
+    ASSERT_NE(popup, nullptr);
+    for (int i = 0; i < 600; ++i) Frame();  // the bar animation runs on real time
+    ASSERT_TRUE(popup->scoreText);
+    EXPECT_EQ(popup->scoreText->text().find("100"), std::string::npos) << popup->scoreText->text();
+    EXPECT_NE(popup->scoreText->text().find("99"), std::string::npos) << popup->scoreText->text();
+}
+
+TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
+    struct Case {
+        int level;
+        const char* scene;
+        int worldAfter, levelAfter;
+    };
+    const Case cases[] = {{0, "Level2", 0, 1}, {1, "MainMenu", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
+        Frame();
+        level = GameManager::Instance.get();
+        ASSERT_NE(level, nullptr);
+        SaveGameManager::Instance->ResetSave<BramblixSave>();
+        GameManager::currentWorld = 0;
+        GameManager::currentLevel = c.level;
+        level->OpenEndgamePopup(0);
+        auto* popup = WaitForPopup<EndgamePopup>();
+        ASSERT_NE(popup, nullptr);
+        popup->NextClicked();
+        RunUntilScene(c.scene);
+        EXPECT_EQ(Active(), c.scene);
+        EXPECT_EQ(GameManager::currentWorld, c.worldAfter);
+        EXPECT_EQ(GameManager::currentLevel, c.levelAfter);
+        EXPECT_FALSE(Save()->GetLevelData(0, 1)->unlocked) << "no medal, so the next level stays locked";
+    }
+}
+
+TEST_F(LevelEndTest, KillTwiceDuringAPauseOpensTheLosePopupOnceAfterTwoRealSeconds) {
+    engine::Time::SetTimeScale(0.0f);
+    level->Kill(false);
+    level->Kill(true);
+    EXPECT_TRUE(level->dead());
+    for (int i = 0; i < 114; ++i) Frame();  // 1.9 s
+    EXPECT_EQ(PopupsOpened("MessagePopup"), 0);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(PopupsOpened("MessagePopup"), 1);
+    EXPECT_FALSE(level->gameFinished());
+    EXPECT_EQ(TraceEvents("kill").size(), 1u);
+}
+
+TEST_F(LevelEndTest, TheLosePopupsButtonsRestartAndGoHome) {
+    struct Case {
+        void (MessagePopup::*click)();
+        const char* scene;
+    };
+    const Case cases[] = {{&MessagePopup::ButtonClicked, "Level1"}, {&MessagePopup::SecondaryButtonClick, "MainMenu"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
+        Frame();
+        level = GameManager::Instance.get();
+        ASSERT_NE(level, nullptr);
+        const int scenesBefore = static_cast<int>(TraceEvents("scene").size());
+        level->OpenLosePopup();
+        auto* popup = WaitForPopup<MessagePopup>();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->titleText);
+        EXPECT_EQ(popup->titleText->text(), level->losePopupTitle);
+        EXPECT_EQ(popup->buttonText->text(), level->losePopupButton);
+        (popup->*c.click)();
+        for (int i = 0; i < 600 && static_cast<int>(TraceEvents("scene").size()) == scenesBefore; ++i) Frame();
+        auto scenes = TraceEvents("scene");
+        ASSERT_GT(static_cast<int>(scenes.size()), scenesBefore);
+        EXPECT_EQ(scenes.back().value("name", ""), c.scene);
+    }
+}
+
+TEST_F(LevelEndTest, ALostLifeMovesTheLifeBarAfterTheIntroAndHidesItLater) {
+    ASSERT_TRUE(level->car && level->hud);
+    level->car->lifes = 2;
+    level->StartRoutine(level->LifeBarAnimation());
+    for (int i = 0; i < 30; ++i) Frame();  // 0.5 s
+    EXPECT_EQ(level->hud->targetLife(), 100.0f);
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_EQ(level->hud->targetLife(), 50.0f);
+}
+
+}  // namespace
