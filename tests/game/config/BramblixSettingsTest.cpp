@@ -97,7 +97,7 @@ TEST_F(BramblixSettingsTest, TheGamesAssetRegistersEverySoundAndTheCatalog) {
     ASSERT_NE(settings->worldCollection, nullptr);
     ASSERT_EQ(settings->worldCollection->worlds.size(), 1u);
     EXPECT_EQ(settings->worldCollection->worlds[0]->worldName, "World 1");
-    EXPECT_EQ(settings->worldCollection->worlds[0]->levels, std::vector<std::string>{"Level1"});
+    EXPECT_EQ(settings->worldCollection->worlds[0]->levels, (std::vector<std::string>{"Level1", "Level2"}));
     EXPECT_NE(settings->worldCollection->worlds[0]->worldCover, nullptr);
     EXPECT_NE(settings->worldCollection->worlds[0]->worldBackground, nullptr);
 }
