@@ -98,7 +98,8 @@ TEST(Level, TheFirstRampJumpFlipsBackwardsWithTheAcceleratorAndForwardsWithTheBr
 }
 
 TEST(Level, AutoplayDrivesTheWholeLevelTimeAndEndsWithAScore) {
-    LevelRun run = PlayLevel("autoplay", {}, {"--autoplay", "--seconds", "104"});
+    // In frames, not game seconds: once the level is complete the game stands still behind its popup.
+    LevelRun run = PlayLevel("autoplay", {}, {"--autoplay", "--frames", "6300"});
     ASSERT_EQ(run.result.status, 0) << run.result.output;
     auto drive = e2e::Events(run.trace, "phase");
     ASSERT_FALSE(drive.empty());
