@@ -116,6 +116,8 @@ TEST(Level, AutoplayDrivesTheWholeLevelTimeAndEndsWithAScore) {
     auto analytics = e2e::Events(run.trace, "analytics");
     ASSERT_FALSE(analytics.empty());
     EXPECT_EQ(analytics[0]["name"], "W0L0_Start");
+    auto titles = Titles(run.trace);
+    EXPECT_TRUE(Has(titles, "Nas Chamas!")) << "through the fire rings on the way";
 }
 
 TEST(Level, PauseFreezesTheLevelUntilThePopupClosesAndEscapeRestartsIt) {
