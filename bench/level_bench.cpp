@@ -108,7 +108,8 @@ void BM_LevelHeadlessRunPeakMemory(benchmark::State& state) {
         return;
     }
     std::string data = (std::filesystem::temp_directory_path() / "bramblix-level-bench-run").string();
-    std::vector<std::string> args = {exe, "--headless", "--scene", "Level1", "--autoplay", "--seconds", "104",
+    // In frames: once the level is complete its popup freezes game time.
+    std::vector<std::string> args = {exe, "--headless", "--scene", "Level1", "--autoplay", "--frames", "6300",
                                      "--data-dir", data};
     double peakMb = 0.0;
     for (auto _ : state) {
