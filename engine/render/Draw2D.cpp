@@ -32,6 +32,8 @@ struct DrawState {
     std::vector<Command> queue;
     PixelBuffer* queueTarget = nullptr;
     std::vector<std::shared_ptr<const Texture>> keepAlive;  // effect-made textures the queue points at
+    RasterBatch batch;                                       // scratch, reused between flushes
+    std::vector<std::vector<uint32_t>> bins;                 // polygons a band touches, in draw order
 };
 DrawState& S() {
     static DrawState state;
@@ -54,18 +56,34 @@ void FlushQueue() {
     }
     PixelBuffer& target = *s.queueTarget;
     const int rows = target.height();
+    // Every triangle is set up once here; each band then fills the polygons binned to it, in draw order.
+    RasterBatch& batch = s.batch;
+    batch.Clear();
+    for (const Command& c : s.queue) {
+        batch.Add(target.width(), rows, s.queuedVertices.data() + c.firstVertex, s.queuedIndices.data() + c.firstIndex,
+                  c.indexCount, c.state);
+    }
     const int bands = std::max(1, std::min(RenderWorkers::count() * 2, rows / 8));
-    RenderWorkers::Run(bands, [&](int band) {
-        const int y0 = rows * band / bands, y1 = rows * (band + 1) / bands;
-        for (const Command& c : s.queue) {
-            RasterState st = c.state;
-            st.clipY0 = std::max(st.clipY0, y0);
-            st.clipY1 = std::min(st.clipY1, y1);
-            if (st.clipY0 >= st.clipY1) continue;
-            Rasterizer::DrawTriangles(target, s.queuedVertices.data() + c.firstVertex,
-                                      s.queuedIndices.data() + c.firstIndex, c.indexCount, st);
+    if (bands == 1) {
+        batch.Fill(target, 0, rows);
+    } else {
+        s.bins.resize(static_cast<size_t>(bands));
+        for (auto& bin : s.bins) bin.clear();
+        for (size_t i = 0; i < batch.size(); ++i) {
+            // Band b covers rows [rows * b / bands, rows * (b + 1) / bands); a band more on each side is cheap
+            // (it fills no rows of the polygon) and spares the exact inverse of that rounding.
+            const int first = static_cast<int>(static_cast<int64_t>(batch.RowBegin(i)) * bands / rows) - 1;
+            const int last = static_cast<int>(static_cast<int64_t>(batch.RowEnd(i) - 1) * bands / rows) + 1;
+            for (int b = std::max(0, first); b <= std::min(bands - 1, last); ++b) {
+                s.bins[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+            }
         }
-    });
+        RenderWorkers::Run(bands, [&](int band) {
+            const int y0 = rows * band / bands, y1 = rows * (band + 1) / bands;
+            for (uint32_t i : s.bins[static_cast<size_t>(band)]) batch.Fill(target, i, y0, y1);
+        });
+    }
+    batch.Clear();
     s.queue.clear();
     s.queuedVertices.clear();
     s.queuedIndices.clear();
@@ -143,7 +161,10 @@ void Draw2D::DrawGeometry(const Vertex2D* vertices, int vertexCount, const int* 
     for (const DrawPass& pass : passes) {
         if (pass.texture && pass.texture->empty()) continue;
         // Mipmaps are made here, on this thread, before the workers read them.
-        if (pass.texture) pass.texture->Mip(pass.texture->mipCount() - 1);
+        if (pass.texture) {
+            pass.texture->Mip(pass.texture->mipCount() - 1);
+            pass.texture->opaque();
+        }
         size_t first = s.queuedVertices.size();
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex2D& v = vertices[i];

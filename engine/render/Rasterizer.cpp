@@ -188,8 +188,138 @@ void RunSpan(Span s) {
 
 using SpanFn = void (*)(Span);
 
+#if defined(__SSE2__)
+// The bilinear loop four pixels at a time: the taps and weights are worked out per pixel exactly as Fetch does,
+// then the filter, the colour and the blend run on all four at once in 16-bit lanes. Every step rounds as the
+// one-pixel loop does, so both give the same pixels (the span test compares them). An "over" with a clear source
+// leaves the destination as it is and an opaque source replaces it, so the blend needs no per-pixel branch.
+inline __m128i Filter2(__m128i t00, __m128i t10, __m128i t01, __m128i t11, __m128i wx, __m128i wy) {
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i iwy = _mm_sub_epi16(full, wy), iwx = _mm_sub_epi16(full, wx);
+    __m128i left = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t00, iwy), _mm_mullo_epi16(t01, wy)), 8);
+    __m128i right = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(t10, iwy), _mm_mullo_epi16(t11, wy)), 8);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(left, iwx), _mm_mullo_epi16(right, wx)), 8);
+}
+
+// d * (255 - alpha of s) / 255 + s on two pixels in 16-bit lanes, rounded as Over rounds.
+inline __m128i Over2(__m128i d, __m128i s) {
+    __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m128i x = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    x = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_add_epi16(x, s);
+}
+
+template <bool Repeat, ColorMode CM, BlendMode Blend>
+void RunBilinearSpan4(Span s) {
+    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
+    uint32_t* dst = s.dst;
+    int64_t u = s.u, v = s.v;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = _mm_set_epi16(static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
+                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b),
+                                      static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
+                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b));
+    int i = 0;
+    for (; i + 4 <= s.count; i += 4) {
+        uint32_t t00[4], t10[4], t01[4], t11[4];
+        short wx[4], wy[4];
+        uint32_t any = 0;
+        for (int k = 0; k < 4; ++k) {
+            int64_t fu, fv;
+            int xa, xb, ya, yb;
+            if constexpr (Repeat) {
+                fu = u - 0x8000;
+                fv = v - 0x8000;
+                if (fu < 0) fu += s.wrapU;
+                if (fv < 0) fv += s.wrapV;
+                xa = static_cast<int>(fu >> 16);
+                ya = static_cast<int>(fv >> 16);
+                xb = xa + 1 == s.tw ? 0 : xa + 1;
+                yb = ya + 1 == s.th ? 0 : ya + 1;
+                u += s.dudx;
+                v += s.dvdx;
+                while (u >= s.wrapU) u -= s.wrapU;
+                while (u < 0) u += s.wrapU;
+                while (v >= s.wrapV) v -= s.wrapV;
+                while (v < 0) v += s.wrapV;
+            } else {
+                fu = std::clamp(u, s.loU, s.hiU) - 0x8000;
+                fv = std::clamp(v, s.loV, s.hiV) - 0x8000;
+                xa = static_cast<int>(fu >> 16);
+                ya = static_cast<int>(fv >> 16);
+                xb = xa + s.stepX;
+                yb = ya + s.stepY;
+                u += s.dudx;
+                v += s.dvdx;
+            }
+            const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
+            const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
+            t00[k] = r0[xa];
+            t10[k] = r0[xb];
+            t01[k] = r1[xa];
+            t11[k] = r1[xb];
+            wx[k] = static_cast<short>((fu >> 8) & 255);
+            wy[k] = static_cast<short>((fv >> 8) & 255);
+            any |= t00[k] | t10[k] | t01[k] | t11[k];
+        }
+        // Four clear pixels of a sprite's empty margin leave the destination as it is.
+        if (any == 0 && Blend == BlendMode::Alpha) continue;
+        auto four = [](const uint32_t* q) {
+            return _mm_set_epi32(static_cast<int>(q[3]), static_cast<int>(q[2]), static_cast<int>(q[1]),
+                                 static_cast<int>(q[0]));
+        };
+        const __m128i a00 = four(t00), a10 = four(t10), a01 = four(t01), a11 = four(t11);
+        // Lanes 0-3 take the first pixel's weight, lanes 4-7 the second's.
+        auto spread = [](short w0, short w1) {
+            __m128i w = _mm_cvtsi32_si128(static_cast<uint16_t>(w0) | (static_cast<int>(static_cast<uint16_t>(w1)) << 16));
+            w = _mm_unpacklo_epi16(w, w);
+            return _mm_unpacklo_epi32(w, w);
+        };
+        const __m128i wxLo = spread(wx[0], wx[1]), wxHi = spread(wx[2], wx[3]);
+        const __m128i wyLo = spread(wy[0], wy[1]), wyHi = spread(wy[2], wy[3]);
+        __m128i lo = Filter2(_mm_unpacklo_epi8(a00, zero), _mm_unpacklo_epi8(a10, zero), _mm_unpacklo_epi8(a01, zero),
+                             _mm_unpacklo_epi8(a11, zero), wxLo, wyLo);
+        __m128i hi = Filter2(_mm_unpackhi_epi8(a00, zero), _mm_unpackhi_epi8(a10, zero), _mm_unpackhi_epi8(a01, zero),
+                             _mm_unpackhi_epi8(a11, zero), wxHi, wyHi);
+        if constexpr (CM == ColorMode::Uniform) {
+            lo = _mm_srli_epi16(_mm_mullo_epi16(lo, mul), 8);
+            hi = _mm_srli_epi16(_mm_mullo_epi16(hi, mul), 8);
+        }
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m128i d = _mm_loadu_si128(out);
+            lo = Over2(_mm_unpacklo_epi8(d, zero), lo);
+            hi = Over2(_mm_unpackhi_epi8(d, zero), hi);
+        }
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    }
+    if (i < s.count) {
+        Span rest = s;
+        rest.dst = dst + i;
+        rest.count = s.count - i;
+        rest.u = u;
+        rest.v = v;
+        RunSpan<true, true, Repeat, CM, false, Blend>(rest);
+    }
+}
+
+bool& VectorSpans() {
+    static bool on = true;
+    return on;
+}
+#endif
+
+
 template <bool T, bool Bi, bool Rep, ColorMode CM, bool Add>
 SpanFn PickBlend(BlendMode b) {
+#if defined(__SSE2__)
+    if constexpr (T && Bi && !Add && CM != ColorMode::Varying) {
+        if (VectorSpans() && b != BlendMode::Additive) {
+            return b == BlendMode::Opaque ? &RunBilinearSpan4<Rep, CM, BlendMode::Opaque>
+                                          : &RunBilinearSpan4<Rep, CM, BlendMode::Alpha>;
+        }
+    }
+#endif
     switch (b) {
         case BlendMode::Additive: return &RunSpan<T, Bi, Rep, CM, Add, BlendMode::Additive>;
         case BlendMode::Opaque: return &RunSpan<T, Bi, Rep, CM, Add, BlendMode::Opaque>;
@@ -231,14 +361,43 @@ Plane MakePlane(const RasterVertex& p0, const RasterVertex& p1, const RasterVert
 
 bool SameColor(const Color& a, const Color& b) { return a == b; }
 
-// A convex polygon (a triangle, or a parallelogram quad in one go) with attributes that are affine over it.
-void DrawConvex(PixelBuffer& target, const RasterVertex* const* pts, int n, const RasterState& st, int cx0, int cy0,
-                int cx1, int cy1) {
+// Texels and colour that can only make opaque pixels: the span replaces what is there without reading it. The
+// result is the same as blending (an opaque source hides the destination), only cheaper.
+bool OpaqueSource(bool textured, const Texture* texture, ColorMode cm, const Mul& mul, BlendMode blend) {
+    if (blend != BlendMode::Alpha || cm == ColorMode::Varying || mul.a != 256) return false;
+    return !textured || texture->opaque();
+}
+
+}  // namespace
+
+// A convex polygon (a triangle, or a parallelogram quad in one go) with attributes that are affine over it, set
+// up once: its planes, edges and span loop. Bands of rows fill from it without repeating the set-up.
+struct RasterPolygon {
+    struct Edge {
+        float y0, y1, x0, dxdy;
+    };
+    Edge edges[8];
+    int edgeCount = 0;
+    int y0 = 0, y1 = 0, cx0 = 0, cx1 = 0;  // rows and columns it may touch (clip included)
+    float ax = 0, ay = 0;                    // the planes' origin
+    bool textured = false, repeat = false, varying = false, alignedNearest = false;
+    Plane pu, pv, pr, pg, pb, pa;
+    double fixedU = 0, fixedV = 0;
+    SpanFn fn = nullptr;
+    SpanFn nearestFn = nullptr;  // the same span sampled at texel centres, when that is exact
+    Span span;
+};
+
+namespace {
+
+// Sets up a polygon; false when it draws nothing.
+bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int cx0, int cy0, int cx1, int cy1,
+             RasterPolygon& out) {
     const RasterVertex& a = *pts[0];
     const RasterVertex& b = *pts[1];
     const RasterVertex& c = *pts[2];
     float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return;
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
     float minY = pts[0]->y, maxY = pts[0]->y, minX = pts[0]->x, maxX = pts[0]->x;
     for (int i = 1; i < n; ++i) {
         minY = std::min(minY, pts[i]->y);
@@ -246,26 +405,33 @@ void DrawConvex(PixelBuffer& target, const RasterVertex* const* pts, int n, cons
         minX = std::min(minX, pts[i]->x);
         maxX = std::max(maxX, pts[i]->x);
     }
-    if (!std::isfinite(minX + maxX + minY + maxY)) return;
+    if (!std::isfinite(minX + maxX + minY + maxY)) return false;
     int y0 = std::max(cy0, static_cast<int>(std::ceil(minY - 0.5f)));
     int y1 = std::min(cy1, static_cast<int>(std::ceil(maxY - 0.5f)));
-    if (y0 >= y1 || maxX < static_cast<float>(cx0) - 1.0f || minX > static_cast<float>(cx1) + 1.0f) return;
+    if (y0 >= y1 || maxX < static_cast<float>(cx0) - 1.0f || minX > static_cast<float>(cx1) + 1.0f) return false;
     float invDet = 1.0f / det;
 
+    RasterPolygon& p = out;
+    p = RasterPolygon{};
+    p.y0 = y0;
+    p.y1 = y1;
+    p.cx0 = cx0;
+    p.cx1 = cx1;
+    p.ax = a.x;
+    p.ay = a.y;
     const bool textured = st.texture && !st.texture->empty();
     const PixelBuffer* tex = nullptr;
-    Plane pu, pv;
     if (textured) {
-        pu = MakePlane(a, b, c, a.u, b.u, c.u, invDet);
-        pv = MakePlane(a, b, c, a.v, b.v, c.v, invDet);
+        p.pu = MakePlane(a, b, c, a.u, b.u, c.u, invDet);
+        p.pv = MakePlane(a, b, c, a.v, b.v, c.v, invDet);
         // Pick the mip whose texels are about one screen pixel.
         float w = static_cast<float>(st.texture->width()), h = static_cast<float>(st.texture->height());
-        float sx = std::hypot(pu.dx * w, pv.dx * h), sy = std::hypot(pu.dy * w, pv.dy * h);
+        float sx = std::hypot(p.pu.dx * w, p.pv.dx * h), sy = std::hypot(p.pu.dy * w, p.pv.dy * h);
         float rho = std::max(sx, sy);
         int level = 0;
         if (rho > 1.5f && std::isfinite(rho)) level = std::min(static_cast<int>(std::log2(rho / 1.5f)) + 1, 15);
         tex = &st.texture->Mip(level);
-        if (tex->empty()) return;
+        if (tex->empty()) return false;
     }
     const bool uniform = [&] {
         for (int i = 1; i < n; ++i) {
@@ -278,21 +444,24 @@ void DrawConvex(PixelBuffer& target, const RasterVertex* const* pts, int n, cons
     if (uniform) {
         mul = MulOf(a.color);
         cm = (mul.r == 256 && mul.g == 256 && mul.b == 256 && mul.a == 256) ? ColorMode::White : ColorMode::Uniform;
-        if (mul.a == 0 && st.blend != BlendMode::Opaque) return;
+        if (mul.a == 0 && st.blend != BlendMode::Opaque) return false;
     }
-    Plane pr, pg, pb, pa;
     if (cm == ColorMode::Varying) {
-        pr = MakePlane(a, b, c, a.color.r, b.color.r, c.color.r, invDet);
-        pg = MakePlane(a, b, c, a.color.g, b.color.g, c.color.g, invDet);
-        pb = MakePlane(a, b, c, a.color.b, b.color.b, c.color.b, invDet);
-        pa = MakePlane(a, b, c, a.color.a, b.color.a, c.color.a, invDet);
+        p.pr = MakePlane(a, b, c, a.color.r, b.color.r, c.color.r, invDet);
+        p.pg = MakePlane(a, b, c, a.color.g, b.color.g, c.color.g, invDet);
+        p.pb = MakePlane(a, b, c, a.color.b, b.color.b, c.color.b, invDet);
+        p.pa = MakePlane(a, b, c, a.color.a, b.color.a, c.color.a, invDet);
     }
     const bool hasAdd = st.addColor.r > 0.0f || st.addColor.g > 0.0f || st.addColor.b > 0.0f;
     const bool bilinear = textured && st.filter == FilterMode::Bilinear;
     const bool repeat = textured && st.repeat;
-    SpanFn fn = PickSpan(textured, bilinear, repeat, cm, hasAdd, st.blend);
+    const BlendMode blend = OpaqueSource(textured, st.texture, cm, mul, st.blend) ? BlendMode::Opaque : st.blend;
+    p.fn = PickSpan(textured, bilinear, repeat, cm, hasAdd, blend);
+    p.textured = textured;
+    p.repeat = repeat;
+    p.varying = cm == ColorMode::Varying;
 
-    Span span;
+    Span& span = p.span;
     span.mul = mul;
     span.add = MulOf(Color{st.addColor.r, st.addColor.g, st.addColor.b, 1.0f});
     float tw = 0, th = 0;
@@ -302,8 +471,8 @@ void DrawConvex(PixelBuffer& target, const RasterVertex* const* pts, int n, cons
         span.th = tex->height();
         tw = static_cast<float>(span.tw);
         th = static_cast<float>(span.th);
-        span.dudx = static_cast<int64_t>(pu.dx * tw * 65536.0f);
-        span.dvdx = static_cast<int64_t>(-pv.dx * th * 65536.0f);
+        span.dudx = static_cast<int64_t>(p.pu.dx * tw * 65536.0f);
+        span.dvdx = static_cast<int64_t>(-p.pv.dx * th * 65536.0f);
         const int64_t W = static_cast<int64_t>(span.tw) << 16, H = static_cast<int64_t>(span.th) << 16;
         span.wrapU = W;
         span.wrapV = H;
@@ -314,64 +483,78 @@ void DrawConvex(PixelBuffer& target, const RasterVertex* const* pts, int n, cons
             span.hiV = std::max(span.loV, H - 0x8000 - 1);
             span.stepX = span.tw > 1 ? 1 : 0;
             span.stepY = span.th > 1 ? 1 : 0;
+            // One texel a pixel along the row: where the pixel centres also sit on texel centres, the filter's
+            // weights are all zero and sampling the nearest texel gives the same colour for less work.
+            if (!repeat && span.dudx == 0x10000 && span.dvdx == 0) {
+                p.alignedNearest = true;
+                p.nearestFn = PickSpan(true, false, false, cm, hasAdd, blend);
+            }
         } else {
             span.hiU = W - 1;
             span.hiV = H - 1;
         }
     }
     if (cm == ColorMode::Varying) {
-        span.drdx = pr.dx;
-        span.dgdx = pg.dx;
-        span.dbdx = pb.dx;
-        span.dadx = pa.dx;
+        span.drdx = p.pr.dx;
+        span.dgdx = p.pg.dx;
+        span.dbdx = p.pb.dx;
+        span.dadx = p.pa.dx;
     }
 
     // Edges as x(y) lines; a row's span lies between the leftmost and rightmost crossing of its centre.
-    struct Edge {
-        float y0, y1, x0, dxdy;
-    };
-    Edge edges[8];
-    int edgeCount = 0;
     for (int i = 0; i < n; ++i) {
-        const RasterVertex* p = pts[i];
-        const RasterVertex* q = pts[(i + 1) % n];
-        if (p->y == q->y) continue;
-        if (p->y > q->y) std::swap(p, q);
-        edges[edgeCount++] = {p->y, q->y, p->x, (q->x - p->x) / (q->y - p->y)};
+        const RasterVertex* e0 = pts[i];
+        const RasterVertex* e1 = pts[(i + 1) % n];
+        if (e0->y == e1->y) continue;
+        if (e0->y > e1->y) std::swap(e0, e1);
+        p.edges[p.edgeCount++] = {e0->y, e1->y, e0->x, (e1->x - e0->x) / (e1->y - e0->y)};
     }
-    const double fixedU = static_cast<double>(tw) * 65536.0, fixedV = static_cast<double>(th) * 65536.0;
-    for (int y = y0; y < y1; ++y) {
+    p.fixedU = static_cast<double>(tw) * 65536.0;
+    p.fixedV = static_cast<double>(th) * 65536.0;
+    return true;
+}
+
+// Fills the polygon's rows that fall in [rowBegin, rowEnd).
+void FillRows(PixelBuffer& target, const RasterPolygon& p, int rowBegin, int rowEnd) {
+    Span span = p.span;
+    const int yEnd = std::min(p.y1, rowEnd);
+    for (int y = std::max(p.y0, rowBegin); y < yEnd; ++y) {
         float yc = static_cast<float>(y) + 0.5f;
         float xl = 1e30f, xr = -1e30f;
-        for (int e = 0; e < edgeCount; ++e) {
-            const Edge& ed = edges[e];
+        for (int e = 0; e < p.edgeCount; ++e) {
+            const RasterPolygon::Edge& ed = p.edges[e];
             if (yc < ed.y0 || yc > ed.y1) continue;
             float x = ed.x0 + (yc - ed.y0) * ed.dxdy;
             xl = std::min(xl, x);
             xr = std::max(xr, x);
         }
         if (xl > xr) continue;
-        int x0 = std::max(cx0, static_cast<int>(std::ceil(xl - 0.5f)));
-        int x1 = std::min(cx1, static_cast<int>(std::ceil(xr - 0.5f)));
+        int x0 = std::max(p.cx0, static_cast<int>(std::ceil(xl - 0.5f)));
+        int x1 = std::min(p.cx1, static_cast<int>(std::ceil(xr - 0.5f)));
         if (x0 >= x1) continue;
         float xc = static_cast<float>(x0) + 0.5f;
         span.dst = target.row(y) + x0;
         span.count = x1 - x0;
-        if (textured) {
-            span.u = static_cast<int64_t>(static_cast<double>(pu.At(xc, yc, a.x, a.y)) * fixedU);
-            span.v = static_cast<int64_t>((1.0 - static_cast<double>(pv.At(xc, yc, a.x, a.y))) * fixedV);
-            if (repeat) {
+        SpanFn fn = p.fn;
+        if (p.textured) {
+            span.u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
+            span.v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
+            if (p.repeat) {
                 span.u %= span.wrapU;
                 if (span.u < 0) span.u += span.wrapU;
                 span.v %= span.wrapV;
                 if (span.v < 0) span.v += span.wrapV;
+            } else if (p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
+                       span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
+                       span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
+                fn = p.nearestFn;
             }
         }
-        if (cm == ColorMode::Varying) {
-            span.r = pr.At(xc, yc, a.x, a.y);
-            span.g = pg.At(xc, yc, a.x, a.y);
-            span.b = pb.At(xc, yc, a.x, a.y);
-            span.a = pa.At(xc, yc, a.x, a.y);
+        if (p.varying) {
+            span.r = p.pr.At(xc, yc, p.ax, p.ay);
+            span.g = p.pg.At(xc, yc, p.ax, p.ay);
+            span.b = p.pb.At(xc, yc, p.ax, p.ay);
+            span.a = p.pa.At(xc, yc, p.ax, p.ay);
         }
         fn(span);
     }
@@ -388,25 +571,63 @@ bool IsParallelogram(const RasterVertex& a, const RasterVertex& b, const RasterV
 
 }  // namespace
 
-void Rasterizer::DrawTriangles(PixelBuffer& target, const RasterVertex* vertices, const int* indices, int indexCount,
-                               const RasterState& state) {
-    if (target.empty() || !vertices || !indices || indexCount < 3) return;
+RasterBatch::RasterBatch() = default;
+RasterBatch::~RasterBatch() = default;
+RasterBatch::RasterBatch(RasterBatch&&) noexcept = default;
+RasterBatch& RasterBatch::operator=(RasterBatch&&) noexcept = default;
+
+void RasterBatch::Clear() { polygons_.clear(); }
+
+void RasterBatch::Add(int targetWidth, int targetHeight, const RasterVertex* vertices, const int* indices,
+                      int indexCount, const RasterState& state) {
+    if (targetWidth <= 0 || targetHeight <= 0 || !vertices || !indices || indexCount < 3) return;
     int cx0 = std::max(0, state.clipX0), cy0 = std::max(0, state.clipY0);
-    int cx1 = std::min(target.width(), state.clipX1), cy1 = std::min(target.height(), state.clipY1);
+    int cx1 = std::min(targetWidth, state.clipX1), cy1 = std::min(targetHeight, state.clipY1);
     if (cx0 >= cx1 || cy0 >= cy1) return;
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const RasterVertex* tri[4] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]],
                                       nullptr};
+        int n = 3;
         if (i + 5 < indexCount && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
             tri[3] = &vertices[indices[i + 5]];
             if (IsParallelogram(*tri[0], *tri[1], *tri[2], *tri[3])) {
-                DrawConvex(target, tri, 4, state, cx0, cy0, cx1, cy1);
+                n = 4;
                 i += 3;
-                continue;
             }
         }
-        DrawConvex(target, tri, 3, state, cx0, cy0, cx1, cy1);
+        polygons_.emplace_back();
+        if (!Prepare(tri, n, state, cx0, cy0, cx1, cy1, polygons_.back())) polygons_.pop_back();
     }
+}
+
+size_t RasterBatch::size() const { return polygons_.size(); }
+int RasterBatch::RowBegin(size_t polygon) const { return polygons_[polygon].y0; }
+int RasterBatch::RowEnd(size_t polygon) const { return polygons_[polygon].y1; }
+
+void RasterBatch::Fill(PixelBuffer& target, size_t polygon, int rowBegin, int rowEnd) const {
+    FillRows(target, polygons_[polygon], rowBegin, rowEnd);
+}
+
+void RasterBatch::Fill(PixelBuffer& target, int rowBegin, int rowEnd) const {
+    for (const RasterPolygon& p : polygons_) FillRows(target, p, rowBegin, rowEnd);
+}
+
+void Rasterizer::DrawTriangles(PixelBuffer& target, const RasterVertex* vertices, const int* indices, int indexCount,
+                               const RasterState& state) {
+    if (target.empty()) return;
+    RasterBatch batch;
+    batch.Add(target.width(), target.height(), vertices, indices, indexCount, state);
+    batch.Fill(target, 0, target.height());
+}
+
+bool Rasterizer::SetVectorSpans(bool on) {
+#if defined(__SSE2__)
+    VectorSpans() = on;
+    return true;
+#else
+    (void)on;
+    return false;
+#endif
 }
 
 void Rasterizer::DrawQuad(PixelBuffer& target, const RasterVertex quad[4], const RasterState& state) {

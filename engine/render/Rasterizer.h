@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/render/PixelBuffer.h"
@@ -29,6 +31,34 @@ struct RasterState {
     int clipX0 = 0, clipY0 = 0, clipX1 = 1 << 30, clipY1 = 1 << 30;
 };
 
+struct RasterPolygon;
+
+// Triangles set up once and filled band by band: the set-up (planes, edges, mip choice, span loop) is done when a
+// draw is added, so threads filling different bands of rows of the same picture share it. Filling the bands in
+// any order or on any thread gives the same pixels, as long as each band is filled by one thread in draw order.
+class RasterBatch {
+public:
+    RasterBatch();
+    ~RasterBatch();
+    RasterBatch(RasterBatch&&) noexcept;
+    RasterBatch& operator=(RasterBatch&&) noexcept;
+
+    void Clear();
+    // Clip rectangles are taken from the state and the target size; nothing is drawn yet.
+    void Add(int targetWidth, int targetHeight, const RasterVertex* vertices, const int* indices, int indexCount,
+             const RasterState& state);
+    size_t size() const;
+    // The rows [RowBegin, RowEnd) a polygon may touch, for binning polygons into bands.
+    int RowBegin(size_t polygon) const;
+    int RowEnd(size_t polygon) const;
+    // Fills the rows [rowBegin, rowEnd) of one polygon, or of every polygon in order.
+    void Fill(PixelBuffer& target, size_t polygon, int rowBegin, int rowEnd) const;
+    void Fill(PixelBuffer& target, int rowBegin, int rowEnd) const;
+
+private:
+    std::vector<RasterPolygon> polygons_;
+};
+
 // Fills triangles on the CPU: one code path for the window and for headless runs, so screenshots show what a
 // player sees. Pixel centres sit at +0.5 and edges follow a top-left rule, so quads split in two triangles
 // cover every pixel once.
@@ -38,6 +68,9 @@ public:
                               const RasterState& state);
     // Four corners in order around the quad (two triangles 0-1-2 and 0-2-3).
     static void DrawQuad(PixelBuffer& target, const RasterVertex quad[4], const RasterState& state);
+    // The four-pixel vector loops are on by default; off, every span runs the one-pixel loop (the reference the
+    // vector loops are tested against). False when this build has no vector loops.
+    static bool SetVectorSpans(bool on);
     static void FillRect(PixelBuffer& target, int x0, int y0, int x1, int y1, Color color, BlendMode blend,
                          const RasterState* clip = nullptr);
 };

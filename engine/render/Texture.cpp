@@ -54,6 +54,18 @@ const PixelBuffer& Texture::Mip(int level) const {
     return level == 0 ? pixels_ : mips_[static_cast<size_t>(level - 1)];
 }
 
+bool Texture::opaque() const {
+    if (opaqueVersion_ != version_) {
+        const uint32_t* px = pixels_.data();
+        const size_t n = static_cast<size_t>(width()) * static_cast<size_t>(height());
+        uint32_t all = empty() ? 0u : 0xFF000000u;
+        for (size_t i = 0; i < n && all; ++i) all &= px[i];
+        opaque_ = (all & 0xFF000000u) == 0xFF000000u;
+        opaqueVersion_ = version_;
+    }
+    return opaque_;
+}
+
 void Texture::Reflect(TypeBuilder<Texture>& t) {
     t.Field("filterMode", &Texture::filterMode).Field("wrapMode", &Texture::wrapMode);
 }

@@ -51,6 +51,8 @@ public:
     // Mip level i (0 = full size), made when first asked for after a change.
     const PixelBuffer& Mip(int level) const;
     int mipCount() const;
+    // Whether every texel is fully opaque (worked out once per change; the mips of an opaque image are opaque).
+    bool opaque() const;
 
     static void Reflect(TypeBuilder<Texture>& t);
 
@@ -61,6 +63,8 @@ private:
     uint64_t version_ = 1;
     mutable std::vector<PixelBuffer> mips_;  // levels 1..n
     mutable uint64_t mipsVersion_ = 0;
+    mutable bool opaque_ = false;
+    mutable uint64_t opaqueVersion_ = 0;
 };
 
 }  // namespace engine
