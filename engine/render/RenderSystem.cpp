@@ -13,9 +13,25 @@
 #include "engine/render/Draw2D.h"
 #include "engine/render/Gizmos.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
+namespace {
+
+// A clear touches every pixel of the frame: spread it over the render workers like the drawing.
+void FillInBands(PixelBuffer& target, uint32_t value) {
+    const int rows = target.height();
+    const int bands = std::max(1, std::min(RenderWorkers::count(), rows / 32));
+    RenderWorkers::Run(bands, [&](int band) {
+        const int y0 = rows * band / bands, y1 = rows * (band + 1) / bands;
+        std::fill(target.row(y0), target.row(y0) + static_cast<size_t>(y1 - y0) * static_cast<size_t>(target.width()),
+                  value);
+    });
+}
+
+}  // namespace
 
 RenderSystem& RenderSystem::Get() {
     // Never destroyed: components still alive at exit unregister from it in their destructors.
@@ -115,7 +131,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     if (camera.clearFlags == CameraClearFlags::SolidColor) {
         Color bg = camera.backgroundColor;
         if (!camera.targetTexture) bg.a = 1.0f;  // the screen has nothing behind it to show through
-        target->Clear(bg);
+        FillInBands(*target, PixelBuffer::Pack(bg));
     }
 
     RenderContext ctx;
@@ -167,13 +183,18 @@ void RenderSystem::Render() {
     RenderTexture::TrimPool();
     // Without a display nobody can see the screen (unit tests of game logic): only render textures draw.
     const bool screenWanted = drawScreen_ && Display::initialized();
+    const std::vector<Camera*> all = cameras();
     if (screenWanted) {
         if (screen_.width() != Screen::width() || screen_.height() != Screen::height()) {
             screen_.Resize(Screen::width(), Screen::height());
         }
-        screen_.Fill(0xFF000000u);
+        // Black behind everything, unless the first camera that draws to the screen clears it anyway.
+        auto first = std::find_if(all.begin(), all.end(), [](Camera* c) { return !c->targetTexture; });
+        if (first == all.end() || (*first)->clearFlags != CameraClearFlags::SolidColor) {
+            FillInBands(screen_, 0xFF000000u);
+        }
     }
-    for (Camera* camera : cameras()) {
+    for (Camera* camera : all) {
         if (!camera->targetTexture && !screenWanted) continue;
         RenderCamera(*camera);
     }
