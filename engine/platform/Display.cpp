@@ -1,13 +1,13 @@
 #include "engine/platform/Display.h"
 
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/GameController.h"
 #include "engine/input/Input.h"
+#include "engine/platform/PngWriter.h"
 
 namespace engine {
 namespace {
@@ -177,12 +177,7 @@ bool Display::SaveScreenshot(const std::string& path, std::string* error) {
         return false;
     }
     // Opaque screenshots: the frame's alpha channel means nothing to a viewer.
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
-    if (!stbi_write_png(path.c_str(), s.width, s.height, 4, pixels.data(), s.width * 4)) {
-        if (error) *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePngRgb(path, pixels.data(), s.width, s.height, error);
 }
 
 namespace {
