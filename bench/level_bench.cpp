@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/RegisterTypes.h"
@@ -21,7 +22,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Display.h"
+#include "engine/render/Rasterizer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/runtime/ProjectSettings.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -36,7 +39,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kDrivingFrames = 3000;
 
-bool StartLevel(benchmark::State& state) {
+bool StartLevel(benchmark::State& state, int width = 1280, int height = 720) {
     Log::SetStderrEnabled(false);
     Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
     Application::SetHeadless(true);
@@ -47,7 +50,7 @@ bool StartLevel(benchmark::State& state) {
     Runtime::Get().Reset();
     bramblix::RegisterAllTypes();
     std::string error;
-    if (!Display::Init(1280, 720, true, "bench", &error)) {
+    if (!Display::Init(width, height, true, "bench", &error)) {
         state.SkipWithError(error.c_str());
         return false;
     }
@@ -91,6 +94,44 @@ void BM_LevelFrameWithSoftwareRender1280x720(benchmark::State& state) {
     StopLevel(state);
 }
 BENCHMARK(BM_LevelFrameWithSoftwareRender1280x720)->Unit(benchmark::kMillisecond)->Iterations(kDrivingFrames);
+
+// The render alone, at a screen size and a thread count: the level advances with drawing off (untimed), then
+// one frame of the world and the heads-up display is drawn (timed). Threads 0 means all the machine offers.
+void BM_LevelRender(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const int threads = state.range(2) > 0 ? static_cast<int>(state.range(2))
+                                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    RenderWorkers::SetCount(threads);
+    const bool vector = state.range(3) != 0;
+    Rasterizer::SetVectorSpans(vector);
+    if (!StartLevel(state, width, height)) return;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RenderSystem::Get().SetDrawScreen(false);
+        Runtime::Get().RunFrame(kStep);
+        RenderSystem::Get().SetDrawScreen(true);
+        state.ResumeTiming();
+        RenderSystem::Get().Render();
+    }
+    state.counters["threads"] = threads;
+    StopLevel(state);
+    Rasterizer::SetVectorSpans(true);
+    RenderWorkers::SetCount(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
+}
+BENCHMARK(BM_LevelRender)
+    ->ArgNames({"w", "h", "threads", "vector"})
+    ->Args({1280, 720, 1, 0})  // the one-pixel loops, for comparison
+    ->Args({1280, 720, 1, 1})
+    ->Args({1280, 720, 2, 1})
+    ->Args({1280, 720, 0, 1})
+    ->Args({1920, 1080, 1, 1})
+    ->Args({1920, 1080, 2, 1})
+    ->Args({1920, 1080, 0, 1})
+    ->Args({2560, 1440, 1, 1})
+    ->Args({2560, 1440, 2, 1})
+    ->Args({2560, 1440, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1500);
 
 // The executable sits next to this program's folder in the build tree.
 std::string GameExecutable() {

@@ -4,6 +4,7 @@
 // drawing and handing the picture to the display. Budget: 8 ms.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/assets/AssetDatabase.h"
@@ -94,6 +95,37 @@ void BM_RenderFrame1280x720(benchmark::State& state) {
     Display::Shutdown();
 }
 BENCHMARK(BM_RenderFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Writing the frame as a PNG file, as --screenshot and --screenshot-every do: read back, convert, compress, write.
+void BM_Screenshot1280x720(benchmark::State& state) {
+    Log::SetStderrEnabled(false);
+    Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
+    ProjectSettings::Load();
+    Runtime::Get().Reset();
+    RegisterCoreTypes();
+    RegisterParticleTypes();
+    std::string error;
+    if (!Display::Init(1280, 720, true, "bench", &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Random::InitState(1);
+    BuildScene();
+    Runtime::Get().RunFrame(1.0f / 60.0f);
+    const std::string path = (std::filesystem::temp_directory_path() / "bramblix-bench-shot.png").string();
+    for (auto _ : state) {
+        if (!Display::SaveScreenshot(path, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    std::error_code ec;
+    state.counters["file_kB"] = static_cast<double>(std::filesystem::file_size(path, ec)) / 1024.0;
+    std::filesystem::remove(path, ec);
+    Runtime::Get().Reset();
+    Display::Shutdown();
+}
+BENCHMARK(BM_Screenshot1280x720)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
