@@ -194,6 +194,38 @@ void EngineFrames(benchmark::State& state) {
     state.counters["carX"] = carX;
 }
 
+// n boxes resting in rows on a floor, every one destroyed in the same frame: the frame that tears them down.
+void DestroyBodiesInOneFrame(benchmark::State& state) {
+    Log::SetStderrEnabled(false);
+    ProjectSettings::SetForTests({{"physics", {{"gravity", {0.0, -9.81}}}}});
+    RegisterPhysicsTypes();
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Runtime::Get().Reset();
+        auto* floor = GameObject::Create("Floor");
+        floor->AddComponent<BoxCollider2D>()->SetSize({2000.0f, 1.0f});
+        std::vector<GameObject*> boxes;
+        for (int i = 0; i < n; ++i) {
+            auto* go = GameObject::Create("Box");
+            go->transform()->SetPosition({-900.0f + static_cast<float>(i % 1500) * 1.2f,
+                                          1.0f + static_cast<float>(i / 1500) * 1.1f, 0.0f});
+            go->AddComponent<Rigidbody2D>();
+            go->AddComponent<BoxCollider2D>();
+            boxes.push_back(go);
+        }
+        for (int i = 0; i < 3; ++i) Runtime::Get().RunFrame(kDt);  // in the world and touching
+        state.ResumeTiming();
+        for (GameObject* go : boxes) Destroy(go);
+        Runtime::Get().RunFrame(0.0f);  // no step: only the teardown at the end of the frame
+        state.PauseTiming();
+        state.counters["bodies_left"] = static_cast<double>(Physics2D::GetAllBodies().size());
+        Runtime::Get().Reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(DestroyBodiesInOneFrame)->Arg(500)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 const char* const kDirectName = "Direct Box2D: 1000 steps";
 const char* const kEngineName = "Engine: 1000 frames";
 BENCHMARK(DirectBox2D)->Name(kDirectName)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -1,6 +1,7 @@
 #include "engine/physics/ContactTracker.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider2D.h"
@@ -54,6 +55,8 @@ void ContactTracker::Erase(uint64_t key) {
     ++erasures_;
     size_t i = it->second;
     index_.erase(it);
+    Unlist(pairs_[i].a, key);
+    Unlist(pairs_[i].b, key);
     if (i + 1 != pairs_.size()) {
         pairs_[i] = std::move(pairs_.back());
         index_[pairs_[i].key] = i;
@@ -87,6 +90,8 @@ void ContactTracker::BeginContact(b2Contact* contact) {
         fresh.b = aLow ? cb : ca;
         pairs_.push_back(std::move(fresh));
         index_[key] = pairs_.size() - 1;
+        byCollider_[ca].push_back(key);
+        byCollider_[cb].push_back(key);
         p = &pairs_.back();
     }
     p->contacts.push_back(contact);
@@ -255,13 +260,35 @@ std::span<const ContactPoint2D> ContactTracker::PointsFor(uint64_t key, const Co
     return {points_.data(), points_.size()};
 }
 
+void ContactTracker::Unlist(const Collider2D* collider, uint64_t key) {
+    auto it = byCollider_.find(collider);
+    if (it == byCollider_.end()) return;
+    std::vector<uint64_t>& keys = it->second;
+    auto k = std::find(keys.begin(), keys.end(), key);
+    if (k != keys.end()) {
+        *k = keys.back();
+        keys.pop_back();
+    }
+    if (keys.empty()) byCollider_.erase(it);
+}
+
 void ContactTracker::ForgetCollider(const Collider2D* collider) {
-    for (size_t i = pairs_.size(); i-- > 0;) {
-        if (i >= pairs_.size()) continue;
-        const Pair& p = pairs_[i];
-        if (p.a != collider && p.b != collider) continue;
-        if (silentDepth_ == 0) QueueEnd(p);
-        Erase(p.key);
+    auto listed = byCollider_.find(collider);
+    if (listed == byCollider_.end()) return;
+    // The collider's own pairs only (a scan of every pair made destroying n colliders cost n squared), ended
+    // from the last in the table to the first: erasing one moves the table's last pair, which is already done.
+    std::vector<size_t> at;
+    at.reserve(listed->second.size());
+    for (uint64_t key : listed->second) at.push_back(index_.at(key));
+    std::sort(at.begin(), at.end(), std::greater<>());
+    std::vector<uint64_t> keys;
+    keys.reserve(at.size());
+    for (size_t i : at) keys.push_back(pairs_[i].key);
+    for (uint64_t key : keys) {
+        const Pair* p = Find(key);
+        if (!p) continue;
+        if (silentDepth_ == 0) QueueEnd(*p);
+        Erase(key);
     }
 }
 
@@ -286,6 +313,7 @@ void ContactTracker::ForEachPoint(const std::function<void(Vector2, Vector2)>& v
 void ContactTracker::Clear() {
     pairs_.clear();
     index_.clear();
+    byCollider_.clear();
     queue_.clear();
     points_.clear();
     holdDepth_ = 0;

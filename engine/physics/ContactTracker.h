@@ -90,6 +90,7 @@ private:
     Pair* Find(uint64_t key);
     const Pair* Find(uint64_t key) const;
     void Erase(uint64_t key);
+    void Unlist(const Collider2D* collider, uint64_t key);
     // The stay's pair, found by index while nothing was erased since, by key otherwise.
     Pair* PairOf(const Event& e);
     void QueueEnd(const Pair& pair);
@@ -100,6 +101,7 @@ private:
 
     std::vector<Pair> pairs_;
     std::unordered_map<uint64_t, size_t> index_;
+    std::unordered_map<const Collider2D*, std::vector<uint64_t>> byCollider_;  // the keys of each collider's pairs
     std::vector<Event> queue_;
     std::vector<ContactPoint2D> points_;
     uint64_t step_ = 0;

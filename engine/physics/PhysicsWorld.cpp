@@ -190,7 +190,7 @@ void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
         layerMasks_[static_cast<size_t>(b)] &= ~(1u << a);
     }
     // Existing contacts are filtered again in the next step; pairs now allowed are looked for again.
-    for (Collider2D* c : colliders_) {
+    for (Collider2D* c : colliders_.items()) {
         int layer = c->gameObject()->layer();
         if (layer == a || layer == b) Refilter(c->fixtures_);
     }
@@ -254,11 +254,12 @@ void PhysicsWorld::Render() {
 }
 
 void PhysicsWorld::SyncBeforeStep() {
-    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->SyncFromTransform();
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
-    for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->ApplyMassIfDirty();
-    for (size_t i = 0; i < joints_.size(); ++i) {
-        Joint2D& j = *joints_[i];
+    // By index and through items() each time: a sync may add or remove entries.
+    for (size_t i = 0; i < bodies_.items().size(); ++i) bodies_.items()[i]->SyncFromTransform();
+    for (size_t i = 0; i < colliders_.items().size(); ++i) SyncCollider(*colliders_.items()[i]);
+    for (size_t i = 0; i < bodies_.items().size(); ++i) bodies_.items()[i]->ApplyMassIfDirty();
+    for (size_t i = 0; i < joints_.items().size(); ++i) {
+        Joint2D& j = *joints_.items()[i];
         if (!j.joint_) TryCreateJoint(j, true);
         if (j.joint_) j.Refresh();
     }
@@ -267,7 +268,7 @@ void PhysicsWorld::SyncBeforeStep() {
 void PhysicsWorld::WriteBack() {
     if (writeOrderDirty_) {
         // Parents first: a child body's pose is relative to where its parent has just been put.
-        writeOrder_ = bodies_;
+        writeOrder_ = bodies_.items();
         std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
                          [](const Rigidbody2D* a, const Rigidbody2D* b) { return a->depth_ < b->depth_; });
         writeOrderDirty_ = false;
@@ -294,24 +295,24 @@ void PhysicsWorld::WriteBack() {
 
 void PhysicsWorld::OnReset() {
     // Runtime::Reset tore every component down first; anything still listed never got its teardown.
-    for (Joint2D* j : joints_) {
+    for (Joint2D* j : joints_.items()) {
         j->joint_ = nullptr;
         j->registered_ = false;
     }
-    for (Collider2D* c : colliders_) {
+    for (Collider2D* c : colliders_.items()) {
         c->fixtures_.clear();
         c->ownerBody_ = nullptr;
         c->staticBody_ = nullptr;
         c->attached_ = nullptr;
         c->registered_ = false;
     }
-    for (Rigidbody2D* b : bodies_) {
+    for (Rigidbody2D* b : bodies_.items()) {
         b->body_ = nullptr;
         b->colliders_.clear();
     }
-    joints_.clear();
-    colliders_.clear();
-    bodies_.clear();
+    joints_.Clear();
+    colliders_.Clear();
+    bodies_.Clear();
     writeOrder_.clear();
     writeOrderDirty_ = true;
     world_.reset();
@@ -354,7 +355,7 @@ void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     rb.syncedScale_ = LossyScale2D(*t);
     rb.wroteAwake_ = true;
     rb.massDirty_ = true;
-    bodies_.push_back(&rb);
+    bodies_.Add(&rb);
     writeOrderDirty_ = true;
 
     // Colliders at or below the object that now have this as their nearest body move over to it.
@@ -387,8 +388,8 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
         for (Collider2D* c : moving) DetachCollider(*c);
         world_->DestroyBody(body);
         rb.body_ = nullptr;
-        EraseValue(bodies_, &rb);
-        EraseValue(writeOrder_, &rb);
+        bodies_.Remove(&rb);
+        writeOrderDirty_ = true;  // remade from bodies_ in the same order, less this one
         // The colliders stay: they go to the next body up, or stand alone.
         for (Collider2D* c : moving) {
             if (c->registered_) AttachCollider(*c);
@@ -412,8 +413,8 @@ void PhysicsWorld::Orphan(Rigidbody2D& rb) {
     rb.colliders_.clear();
     world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
-    EraseValue(bodies_, &rb);
-    EraseValue(writeOrder_, &rb);
+    bodies_.Remove(&rb);
+    writeOrderDirty_ = true;
 }
 
 // Colliders --------------------------------------------------------------------------------------------
@@ -432,7 +433,7 @@ void PhysicsWorld::AddCollider(Collider2D& c) {
     if (c.registered_) return;
     world();
     c.registered_ = true;
-    colliders_.push_back(&c);
+    colliders_.Add(&c);
     AttachCollider(c);
 }
 
@@ -441,7 +442,7 @@ void PhysicsWorld::RemoveCollider(Collider2D& c) {
     DetachCollider(c);
     contacts_.ForgetCollider(&c);
     c.registered_ = false;
-    EraseValue(colliders_, &c);
+    colliders_.Remove(&c);
     contacts_.FlushOutOfStep();
 }
 
@@ -451,7 +452,7 @@ void PhysicsWorld::Orphan(Collider2D& c) {
     if (world_) DetachCollider(c);
     contacts_.ForgetCollider(&c);
     c.registered_ = false;
-    EraseValue(colliders_, &c);
+    colliders_.Remove(&c);
 }
 
 void PhysicsWorld::AttachCollider(Collider2D& c) {
@@ -607,7 +608,7 @@ void PhysicsWorld::AddJoint(Joint2D& j) {
     if (j.registered_) return;
     world();
     j.registered_ = true;
-    joints_.push_back(&j);
+    joints_.Add(&j);
     TryCreateJoint(j);
 }
 
@@ -615,13 +616,13 @@ void PhysicsWorld::RemoveJoint(Joint2D& j) {
     if (!j.registered_) return;
     ReleaseJoint(j);
     j.registered_ = false;
-    EraseValue(joints_, &j);
+    joints_.Remove(&j);
 }
 
 void PhysicsWorld::Orphan(Joint2D& j) {
     if (j.joint_ && world_) world_->DestroyJoint(j.joint_);
     j.joint_ = nullptr;
-    if (j.registered_) EraseValue(joints_, &j);
+    if (j.registered_) joints_.Remove(&j);
     j.registered_ = false;
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/math/Vector.h"
 #include "engine/physics/ContactTracker.h"
+#include "engine/physics/OrderedRegistry.h"
 #include "engine/runtime/EngineSystem.h"
 
 namespace engine {
@@ -68,9 +69,9 @@ public:
 
     void MarkWriteOrderDirty() { writeOrderDirty_ = true; }
 
-    const std::vector<Rigidbody2D*>& bodies() const { return bodies_; }
-    const std::vector<Collider2D*>& colliders() const { return colliders_; }
-    const std::vector<Joint2D*>& joints() const { return joints_; }
+    const std::vector<Rigidbody2D*>& bodies() const { return bodies_.items(); }
+    const std::vector<Collider2D*>& colliders() const { return colliders_.items(); }
+    const std::vector<Joint2D*>& joints() const { return joints_.items(); }
 
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
@@ -88,10 +89,10 @@ private:
 
     std::unique_ptr<b2World> world_;
     ContactTracker contacts_;
-    std::vector<Rigidbody2D*> bodies_;
-    std::vector<Collider2D*> colliders_;
-    std::vector<Joint2D*> joints_;
-    std::vector<Rigidbody2D*> writeOrder_;
+    OrderedRegistry<Rigidbody2D> bodies_;
+    OrderedRegistry<Collider2D> colliders_;
+    OrderedRegistry<Joint2D> joints_;
+    std::vector<Rigidbody2D*> writeOrder_;  // bodies_ sorted parents first, remade when it goes dirty
     bool writeOrderDirty_ = true;
 
     bool settingsRead_ = false;

@@ -177,3 +177,39 @@ TEST_F(PhysicsTest, IgnoringATouchingPairEndsItsContact) {
     Physics2D::IgnoreCollision(ground, crate->GetComponent<Collider2D>(), false);
     EXPECT_FALSE(Physics2D::GetIgnoreCollision(ground, crate->GetComponent<Collider2D>()));
 }
+
+// Destroying most of many touching bodies in one frame: each destroyed ball leaves with one exit, and the
+// survivors' contacts go on being delivered, with the order of their calls kept.
+TEST_F(PhysicsTest, DestroyingManyBodiesAtOnceKeepsTheSurvivorsContacts) {
+    Physics2D::SetGravity({0.0f, 0.0f});
+    Collider2D* zone = StaticBox("Zone", {0.0f, 0.0f}, {60.0f, 60.0f}, 0, true);
+    zone->gameObject()->AddComponent<ContactRecorder>();
+    std::vector<Rigidbody2D*> balls;
+    for (int i = 0; i < 300; ++i) {
+        balls.push_back(Ball("Ball" + std::to_string(i), {-25.0f + static_cast<float>(i % 20) * 2.5f,
+                                                          -25.0f + static_cast<float>(i / 20) * 2.5f}, 0.4f));
+    }
+    for (int i = 0; i < 300; i += 7) balls[static_cast<size_t>(i)]->gameObject()->AddComponent<ContactRecorder>();
+    Steps(2);
+    ASSERT_EQ(CountOf("Zone:TriggerEnter:Ball0"), 1);
+    for (int i = 0; i < 300; ++i) {
+        if (i % 7 != 0) Destroy(balls[static_cast<size_t>(i)]->gameObject());
+    }
+    Events().clear();
+    Steps(1);  // the frame that ends with the destruction
+    int exits = 0;
+    for (int i = 0; i < 300; ++i) exits += CountOf("Zone:TriggerExit:Ball" + std::to_string(i));
+    EXPECT_EQ(exits, 300 - 43) << "one exit for every destroyed ball";
+    Events().clear();
+    Steps(3);
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "Ball" + std::to_string(i);
+        if (i % 7 == 0) {
+            EXPECT_EQ(CountOf("Zone:TriggerStay:" + name), 3) << name << " still stays in the zone every step";
+            EXPECT_EQ(CountOf(name + ":TriggerStay:Zone"), 3) << name;
+        } else {
+            EXPECT_EQ(CountOf("Zone:TriggerStay:" + name) + CountOf("Zone:TriggerExit:" + name), 0) << name << " is gone";
+        }
+    }
+    EXPECT_EQ(Physics2D::GetAllBodies().size(), 43u);
+}
