@@ -108,6 +108,24 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& file, LoadMode
         if (got != sizeof magic) std::memset(magic, 0, sizeof magic);
     }
     if (std::memcmp(magic, "OggS", 4) == 0) {
+        VorbisStream::Info info;
+        if (mode != LoadMode::Decode && VorbisStream::Probe(file, info)) {
+            // The headers are enough to know the clip; the decoder is set up when it plays.
+            std::shared_ptr<AudioClip> clip(new AudioClip());
+            clip->SetName(StemOf(file));
+            clip->frequency_ = info.frequency;
+            clip->file_ = file;
+            clip->samples_ = info.lengthFrames;
+            clip->channels_ = info.channels;
+            clip->mixChannels_ = std::min(info.channels, 2);
+            const bool longClip = static_cast<double>(info.lengthFrames) > kStreamAboveSeconds * info.frequency;
+            if (mode == LoadMode::Stream || longClip) {
+                clip->streamed_ = true;
+            } else {
+                clip->deferred_ = true;
+            }
+            return clip;
+        }
         std::string error;
         auto stream = VorbisStream::OpenFile(file, &error);
         if (!stream || stream->channels() < 1 || stream->frequency() < 1) {
@@ -187,6 +205,25 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(const std::string& name, int f
     clip->frequency_ = std::max(frequency, 1);
     clip->TakeSamples(channels, std::move(samples));
     return clip;
+}
+
+const float* AudioClip::frames() const {
+    if (deferred_) std::call_once(decoded_, [this] { DecodeDeferred(); });
+    return data_.data();
+}
+
+void AudioClip::DecodeDeferred() const {
+    std::vector<float> all;
+    std::string error;
+    if (auto stream = VorbisStream::OpenFile(file_, &error)) {
+        all = DecodeRest(*stream, mixChannels_);
+    } else {
+        ReportUnreadable(file_, error);
+    }
+    // The length was promised at load from the file's last page; hold to it (silence where the file ends early),
+    // so that the mixer never reads past what is here.
+    all.resize(static_cast<size_t>(samples_) * static_cast<size_t>(mixChannels_), 0.0f);
+    data_ = std::move(all);
 }
 
 std::unique_ptr<VorbisStream> AudioClip::OpenStream() const {

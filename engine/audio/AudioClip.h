@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +13,9 @@ namespace engine {
 class VorbisStream;
 
 // A sound as the game knows it: a name, a length, a sample count, a frequency and a channel count. Short
-// clips are decoded whole into memory; long Ogg Vorbis clips (songs) stay in their file and every voice that
-// plays one decodes it as it goes. A clip that is missing or cannot be read is a silent clip of no length,
+// clips are decoded whole into memory, the first time they are used (loading reads only the file's headers,
+// so a scene that lists many sounds starts fast); long Ogg Vorbis clips (songs) stay in their file and every
+// voice that plays one opens and decodes it as it goes. A clip that is missing or cannot be read is a silent clip of no length,
 // reported once when it is loaded. Clips never change after loading, so voices share them freely.
 // Asset fields of clip type load ".ogg" and ".wav" files through the asset database (see RegisterLoaders).
 class AudioClip : public Asset {
@@ -48,10 +50,11 @@ public:
     bool loaded() const { return loaded_; }
 
     // For the mixer: decoded clips hold their frames interleaved at mixChannels() (1 or 2; further channels
-    // of the file are dropped); streamed clips hand out a decoder positioned at the start, or null when the
-    // file has gone away since loading.
+    // of the file are dropped), samples() of them, decoded on the first call (safe from any thread; the mixer
+    // asks on the game thread when a clip is set or played); streamed clips hand out a decoder positioned at
+    // the start, or null when the file has gone away since loading.
     int mixChannels() const { return mixChannels_; }
-    const float* frames() const { return data_.data(); }
+    const float* frames() const;
     std::unique_ptr<VorbisStream> OpenStream() const;
 
 private:
@@ -59,14 +62,18 @@ private:
     static std::shared_ptr<AudioClip> Silent(const std::string& name);
     void TakeSamples(int channels, std::vector<float> interleaved);
 
-    std::string file_;  // streamed clips read from here
+    void DecodeDeferred() const;
+
+    std::string file_;  // streamed clips read from here; short Ogg clips are decoded from here on first use
     int64_t samples_ = 0;
     int frequency_ = 48000;
     int channels_ = 1;
     int mixChannels_ = 1;
     bool streamed_ = false;
     bool loaded_ = true;
-    std::vector<float> data_;
+    bool deferred_ = false;  // data_ still to be decoded from file_
+    mutable std::once_flag decoded_;
+    mutable std::vector<float> data_;
 };
 
 }  // namespace engine

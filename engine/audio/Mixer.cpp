@@ -202,6 +202,7 @@ void Mixer::DestroySource(const SourceHandle& source) {
 }
 
 void Mixer::SetClip(Source& source, std::shared_ptr<const AudioClip> clip) {
+    if (clip && !clip->isStreamed()) clip->frames();  // decoded here, never under the lock
     Voice old;  // a decoder being replaced closes after the lock is released
     std::lock_guard lock(mutex_);
     if (source.clip == clip) return;
@@ -284,7 +285,11 @@ void Mixer::PlayOneShot(Source& source, std::shared_ptr<const AudioClip> clip, f
     Voice voice;
     voice.clip = clip;
     voice.volumeScale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 0.0f;
-    if (clip->isStreamed()) voice.stream = clip->OpenStream();
+    if (clip->isStreamed()) {
+        voice.stream = clip->OpenStream();
+    } else {
+        clip->frames();  // decoded here, never under the lock
+    }
     std::vector<Voice> finished;
     std::lock_guard lock(mutex_);
     finished = TakeFinishedLocked();

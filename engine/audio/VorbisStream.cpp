@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -35,6 +38,39 @@ VorbisStream::VorbisStream(stb_vorbis* decoder) : decoder_(decoder) {
 
 VorbisStream::~VorbisStream() {
     if (decoder_) stb_vorbis_close(decoder_);
+}
+
+bool VorbisStream::Probe(const std::string& path, Info& info) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) return false;
+    // The first page holds one packet, the identification header: 0x01 "vorbis", version, channels, rate.
+    unsigned char head[27 + 255 + 30];
+    const size_t got = std::fread(head, 1, sizeof head, f.get());
+    if (got < 28 || std::memcmp(head, "OggS", 4) != 0) return false;
+    const size_t packet = 27 + head[26];
+    if (got < packet + 16 || head[packet] != 1 || std::memcmp(head + packet + 1, "vorbis", 6) != 0) return false;
+    const unsigned char* id = head + packet + 7;
+    const uint32_t version = id[0] | (id[1] << 8) | (id[2] << 16) | (static_cast<uint32_t>(id[3]) << 24);
+    const int channels = id[4];
+    const uint32_t rate = id[5] | (id[6] << 8) | (id[7] << 16) | (static_cast<uint32_t>(id[8]) << 24);
+    if (version != 0 || channels < 1 || rate < 1 || rate > 768000) return false;
+
+    // The last page's granule position is the stream's length in frames.
+    if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
+    const long size = std::ftell(f.get());
+    const long tail = std::min<long>(size, 65536);
+    if (tail < 27 || std::fseek(f.get(), size - tail, SEEK_SET) != 0) return false;
+    std::vector<unsigned char> end(static_cast<size_t>(tail));
+    if (std::fread(end.data(), 1, end.size(), f.get()) != end.size()) return false;
+    for (size_t i = end.size() - 27 + 1; i-- > 0;) {
+        if (std::memcmp(&end[i], "OggS", 4) != 0 || end[i + 4] != 0) continue;
+        uint64_t granule = 0;
+        for (int b = 7; b >= 0; --b) granule = (granule << 8) | end[i + 6 + static_cast<size_t>(b)];
+        if (granule == ~uint64_t{0} || granule > static_cast<uint64_t>(INT64_MAX)) return false;
+        info = {channels, static_cast<int>(rate), static_cast<int64_t>(granule)};
+        return info.lengthFrames > 0;
+    }
+    return false;
 }
 
 std::unique_ptr<VorbisStream> VorbisStream::OpenFile(const std::string& path, std::string* error) {

@@ -16,6 +16,16 @@ public:
     VorbisStream(const VorbisStream&) = delete;
     VorbisStream& operator=(const VorbisStream&) = delete;
 
+    // What the file's first and last Ogg pages say, read without setting up a decoder: the channel count and
+    // frequency from the identification header, the length from the last page's granule position (as the
+    // decoder itself finds it). False when the file does not look like Ogg Vorbis or does not state its length.
+    struct Info {
+        int channels = 0;
+        int frequency = 0;
+        int64_t lengthFrames = 0;
+    };
+    static bool Probe(const std::string& path, Info& info);
+
     // Null when the file cannot be opened or is not Ogg Vorbis; error (when given) then says which.
     static std::unique_ptr<VorbisStream> OpenFile(const std::string& path, std::string* error = nullptr);
     // The bytes must outlive the stream.

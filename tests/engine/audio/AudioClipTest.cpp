@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/assets/AssetDatabase.h"
@@ -11,6 +13,7 @@
 #include "engine/audio/Mixer.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/audio/VorbisStream.h"
 #include "engine/audio/WavBytes.h"
 
 using namespace engine;
@@ -178,4 +181,50 @@ TEST(AudioClip, OggVorbisStatesItsShapeDecodedOrStreamed) {
     EXPECT_FALSE(decoded->isStreamed());
     EXPECT_TRUE(streamed->isStreamed());
     EXPECT_FALSE(automatic->isStreamed());  // short clips are decoded whole
+}
+
+// Loading reads only the Ogg headers; what they say must be what the decoder finds, and the clip decoded on first
+// use must be the clip decoded at once, sample for sample. Every Ogg file of the game's content is checked.
+TEST(AudioClip, HeadersAloneGiveTheDecodersShapeAndTheDeferredDecodeTheSameSamples) {
+    std::vector<std::string> files = {kTone};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(BRAMBLIX_SOURCE_DIR) +
+                                                                           "/content/audio")) {
+        if (entry.path().extension() == ".ogg") files.push_back(entry.path().string());
+    }
+    ASSERT_GT(files.size(), 5u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        VorbisStream::Info info;
+        ASSERT_TRUE(VorbisStream::Probe(file, info));
+        auto stream = VorbisStream::OpenFile(file);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(info.channels, stream->channels());
+        EXPECT_EQ(info.frequency, stream->frequency());
+        EXPECT_EQ(info.lengthFrames, stream->lengthFrames());
+
+        auto now = AudioClip::LoadFile(file, AudioClip::LoadMode::Decode);
+        auto later = AudioClip::LoadFile(file);
+        if (later->isStreamed()) continue;
+        ASSERT_EQ(later->samples(), now->samples());
+        ASSERT_EQ(later->mixChannels(), now->mixChannels());
+        const size_t n = static_cast<size_t>(now->samples()) * static_cast<size_t>(now->mixChannels());
+        EXPECT_TRUE(std::equal(now->frames(), now->frames() + n, later->frames()));
+    }
+}
+
+// A file cut short between loading and the first play (a broken install, an editor saving): the clip keeps the
+// length it promised, silent where the file ends, so the mixer never reads past its samples.
+TEST(AudioClip, AFileCutShortAfterLoadingPlaysItsPromisedLength) {
+    TempDir dir;
+    std::ifstream in(kTone, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string file = dir.Write("cut.ogg", bytes);
+    auto clip = AudioClip::LoadFile(file);
+    ASSERT_FALSE(clip->isStreamed());
+    ASSERT_EQ(clip->samples(), 33075);
+    std::filesystem::resize_file(file, 200);  // the headers' first page and little else
+    LogCapture log;
+    const float* frames = clip->frames();
+    EXPECT_TRUE(log.Contains("Audio clip could not be read: " + file));
+    for (int i = 0; i < clip->samples() * clip->mixChannels(); ++i) ASSERT_EQ(frames[i], 0.0f);
 }
