@@ -46,7 +46,9 @@ TEST_F(SwipeDetectionTest, AQuickLongEnoughTouchIsASwipeFromStartToEnd) {
         swipes.clear();
         Touch(0, {300, 300}, c.to, c.frames);
         ASSERT_EQ(swipes.size(), c.swiped ? 1u : 0u);
-        if (c.swiped) EXPECT_EQ(swipes[0], c.to - Vector2(300, 300)) << "unnormalised, in pixels";
+        if (c.swiped) {
+            EXPECT_EQ(swipes[0], c.to - Vector2(300, 300)) << "unnormalised, in pixels";
+        }
     }
 }
 
