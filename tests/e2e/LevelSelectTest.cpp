@@ -30,7 +30,7 @@ struct LoopRun {
     std::string dir;
 };
 
-LoopRun Run(const std::string& name, const std::vector<Click>& clicks, int frames) {
+LoopRun PlayLoop(const std::string& name, const std::vector<Click>& clicks, int frames) {
     LoopRun run;
     run.dir = e2e::TempDir(name);
     {
@@ -56,7 +56,7 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
     const std::vector<Click> toTheLevel = {{30, "Canvas/Play"}, {100, kCover}, {130, kFirstLevel}};
     // The popup opens when the autoplay run's time is up; its frame comes from a first run with the same
     // clicks, since the same executable and script always give the same run.
-    LoopRun probe = Run("loop-probe", toTheLevel, 6900);
+    LoopRun probe = PlayLoop("loop-probe", toTheLevel, 6900);
     ASSERT_EQ(probe.result.status, 0) << probe.result.output;
     const int popup = FirstFrame(probe.trace, "popup", "name", "EndgamePopup");
     ASSERT_GT(popup, 0) << "the level never completed:\n" << probe.result.output;
@@ -70,7 +70,7 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
     loop.push_back({home, kHome});
     loop.push_back({home + 90, "Canvas/Play"});
     loop.push_back({home + 180, kCover});
-    LoopRun run = Run("loop", loop, home + 240);
+    LoopRun run = PlayLoop("loop", loop, home + 240);
     ASSERT_EQ(run.result.status, 0) << run.result.output;
     EXPECT_EQ(run.result.output.find("Input script: no UI element"), std::string::npos)
         << "every click found its element:\n" << run.result.output;

@@ -57,11 +57,13 @@ TEST_F(CarouselTest, PagingClampsTellsListenersAndUpdatesTheArrows) {
 
     right->Press();  // the arrows page through the listeners the carousel added at creation
     right->Press();
-    right->Press();
     EXPECT_EQ(carousel->GetSelectedValue(), 2);
-    EXPECT_EQ(changes, (std::vector<int>{0, 1, 2, 2}));
     EXPECT_TRUE(left->interactable());
     EXPECT_FALSE(right->interactable());
+    right->Press();  // no longer usable: nothing
+    carousel->NextItem();
+    EXPECT_EQ(carousel->GetSelectedValue(), 2);
+    EXPECT_EQ(changes, (std::vector<int>{0, 1, 2, 2}));
     left->Press();
     EXPECT_EQ(carousel->GetSelectedValue(), 1);
 }
