@@ -132,4 +132,45 @@ TEST(LevelSelectLoop, TheMouseAloneReachesEveryMenuScreen) {
     EXPECT_GT(transitions[1]["frame"].get<int>(), 150) << "the first back only left the level grid";
 }
 
+TEST(HudHitZones, ThePauseAndBoostButtonsTakeTheMouseAroundTheirArt) {
+    // At 1280x720 the pause art spans x 23..109 at the top left and the boost art x 898..1026 low on the
+    // right; their touch areas reach a little further. Each case clicks pause and holds boost by the mouse.
+    struct Case {
+        const char* name;
+        int boostX, pauseX;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"beside the art, inside the touch area", 880, 122, true},
+        {"beyond the touch area", 860, 140, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = e2e::TempDir(std::string("hud-") + (c.reached ? "in" : "out"));
+        std::ofstream(dir + "/input.jsonl")
+            << "{\"frame\":1,\"key\":\"RightArrow\",\"down\":true}\n"
+            << "{\"frame\":300,\"pointer\":[" << c.boostX << ",602],\"down\":true}\n"
+            << "{\"frame\":340,\"pointer\":[" << c.boostX << ",602],\"down\":false}\n"
+            << "{\"frame\":400,\"pointer\":[" << c.pauseX << ",64],\"down\":true}\n"
+            << "{\"frame\":401,\"pointer\":[" << c.pauseX << ",64],\"down\":false}\n";
+        e2e::RunResult result =
+            e2e::RunGame({"--headless", "--scene", "Level1", "--data-dir", dir + "/data", "--input",
+                          dir + "/input.jsonl", "--trace", dir + "/trace.jsonl", "--frames", "420"});
+        ASSERT_EQ(result.status, 0) << result.output;
+        auto trace = e2e::ReadTrace(dir + "/trace.jsonl");
+        auto boosts = e2e::Events(trace, "boost");
+        auto pauses = e2e::Events(trace, "pause");
+        if (c.reached) {
+            ASSERT_EQ(boosts.size(), 2u) << "boost held from press to release";
+            EXPECT_EQ(boosts[0]["frame"], 300);
+            EXPECT_EQ(boosts[1]["frame"], 340);
+            ASSERT_EQ(pauses.size(), 1u);
+            EXPECT_EQ(pauses[0]["paused"], true);
+        } else {
+            EXPECT_TRUE(boosts.empty());
+            EXPECT_TRUE(pauses.empty());
+        }
+    }
+}
+
 }  // namespace
