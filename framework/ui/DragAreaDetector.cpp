@@ -6,7 +6,7 @@
 namespace OrvandiLib::UI {
 namespace {
 
-// The tolerance vector equality uses elsewhere in the engine's heritage: a hair's breadth is not a move.
+// Approximate equality, as vectors are compared elsewhere: a hair's breadth is not a move.
 bool SamePosition(engine::Vector2 a, engine::Vector2 b) { return (a - b).sqrMagnitude() < 9.99999944e-11f; }
 
 }  // namespace
