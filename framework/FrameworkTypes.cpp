@@ -16,6 +16,10 @@
 #include "framework/saving/SaveGameManager.h"
 #include "framework/settings/CustomSettingsObject.h"
 #include "framework/settings/CustomSettingsTemplate.h"
+#include "framework/ui/ButtonHitZone.h"
+#include "framework/ui/DragAreaDetector.h"
+#include "framework/ui/HorizontalCaroussel.h"
+#include "framework/ui/SwipeDetection.h"
 #include "framework/utils/AnimationEventForwarder.h"
 #include "framework/utils/DisableInProduction.h"
 #include "framework/utils/FramerateLabel.h"
@@ -41,6 +45,11 @@ void RegisterFrameworkTypes() {
     engine::RegisterType<Analytics::AnalyticsManager>();
     engine::RegisterType<Logs::PopLog>();
     engine::RegisterType<Logs::Pop>();
+    engine::RegisterType<UI::DragAreaDetector>();
+    engine::RegisterType<UI::HorizontalCaroussel>();
+    engine::RegisterType<UI::ButtonHitZone>();
+    engine::RegisterType<UI::ButtonHitZone::EmptyGraphic>();
+    engine::RegisterType<SwipeDetection>();
     engine::RegisterType<Saving::SaveGameManager>();
     engine::RegisterType<Utils::DisableInProduction>();
     engine::RegisterType<Utils::FramerateLabel>();

@@ -4,7 +4,8 @@
 #include "engine/reflect/ReflectFwd.h"
 
 // The main menu: menu music, the play button (to the level select through a transition) and the settings
-// button (the audio settings popup).
+// button (the audio settings popup), and the three minigames, loaded at once without a transition as the
+// level's own minigame buttons load them.
 class MainMenuManager final : public engine::Behaviour {
 public:
     static void Reflect(engine::TypeBuilder<MainMenuManager>& t);
@@ -15,4 +16,7 @@ public:
 
     void PlayClicked();
     void SettingsClicked();
+    void LoadDestruction();
+    void LoadFootball();
+    void LoadDistance();
 };
