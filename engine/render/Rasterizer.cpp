@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BRAMBLIX_AVX2_SPANS 1
+#endif
 
 namespace engine {
 namespace {
@@ -303,6 +307,116 @@ void RunBilinearSpan4(Span s) {
     }
 }
 
+#if defined(BRAMBLIX_AVX2_SPANS)
+// The clamped bilinear loop eight pixels at a time where the processor has AVX2 (chosen at run time): the
+// coordinates, clamps, weights and tap addresses are worked out in vector lanes and the taps gathered, then the
+// filter, colour and blend run as in the four-pixel loop, with the same rounding.
+#define BRAMBLIX_AVX2 __attribute__((target("avx2")))
+
+BRAMBLIX_AVX2 inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01, __m256i t11, __m256i wx, __m256i wy) {
+    const __m256i full = _mm256_set1_epi16(256);
+    const __m256i iwy = _mm256_sub_epi16(full, wy), iwx = _mm256_sub_epi16(full, wx);
+    __m256i left = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t00, iwy), _mm256_mullo_epi16(t01, wy)), 8);
+    __m256i right = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t10, iwy), _mm256_mullo_epi16(t11, wy)), 8);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, iwx), _mm256_mullo_epi16(right, wx)), 8);
+}
+
+BRAMBLIX_AVX2 inline __m256i Over8(__m256i d, __m256i s) {
+    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
+    x = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_add_epi16(x, s);
+}
+
+template <ColorMode CM, BlendMode Blend>
+BRAMBLIX_AVX2 void RunBilinearSpan8(Span s) {
+    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
+    // Lane coordinates must stay far inside 32 bits: textures up to 4096 texels a side and steps under 256 texels a
+    // pixel (after the mip choice steps are about one texel); anything else goes four wide.
+    constexpr int64_t kFar = int64_t{1} << 30;
+    if (s.tw > 4096 || s.th > 4096 || std::abs(s.dudx) > (int64_t{1} << 24) || std::abs(s.dvdx) > (int64_t{1} << 24)) {
+        RunBilinearSpan4<false, CM, Blend>(s);
+        return;
+    }
+    uint32_t* dst = s.dst;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i du = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(s.dudx)));
+    const __m256i dv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(s.dvdx)));
+    const __m256i loU = _mm256_set1_epi32(static_cast<int>(s.loU)), hiU = _mm256_set1_epi32(static_cast<int>(s.hiU));
+    const __m256i loV = _mm256_set1_epi32(static_cast<int>(s.loV)), hiV = _mm256_set1_epi32(static_cast<int>(s.hiV));
+    const __m256i half = _mm256_set1_epi32(0x8000), low8 = _mm256_set1_epi32(255);
+    const __m256i tw = _mm256_set1_epi32(s.tw), stepX = _mm256_set1_epi32(s.stepX);
+    const __m256i stepRow = _mm256_set1_epi32(s.stepY * s.tw);
+    // Each pixel's weight on the four 16-bit lanes of its channels, for the low and the high unpacked halves.
+    const __m256i spreadLo = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0, 1,
+                                              4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                                              9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i mul = _mm256_set_epi16(
+        static_cast<short>(s.mul.a), static_cast<short>(s.mul.r), static_cast<short>(s.mul.g),
+        static_cast<short>(s.mul.b), static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
+        static_cast<short>(s.mul.g), static_cast<short>(s.mul.b), static_cast<short>(s.mul.a),
+        static_cast<short>(s.mul.r), static_cast<short>(s.mul.g), static_cast<short>(s.mul.b),
+        static_cast<short>(s.mul.a), static_cast<short>(s.mul.r), static_cast<short>(s.mul.g),
+        static_cast<short>(s.mul.b));
+    const int* tex = reinterpret_cast<const int*>(s.tex);
+    int i = 0;
+    for (; i + 8 <= s.count; i += 8) {
+        // The same coordinates the one-pixel loop reaches by adding the step i times; clamping a far start first
+        // changes nothing, since every coordinate past the texture clamps to the same edge.
+        const int64_t u0 = std::clamp(s.u + static_cast<int64_t>(i) * s.dudx, -kFar, kFar);
+        const int64_t v0 = std::clamp(s.v + static_cast<int64_t>(i) * s.dvdx, -kFar, kFar);
+        __m256i u = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u0)), du);
+        __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v0)), dv);
+        const __m256i fu = _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(u, loU), hiU), half);
+        const __m256i fv = _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(v, loV), hiV), half);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(fv, 16), tw), _mm256_srai_epi32(fu, 16));
+        const __m256i t00 = _mm256_i32gather_epi32(tex, at, 4);
+        const __m256i t10 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(at, stepX), 4);
+        const __m256i t01 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(at, stepRow), 4);
+        const __m256i t11 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(_mm256_add_epi32(at, stepRow), stepX), 4);
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t10), _mm256_or_si256(t01, t11));
+            if (_mm256_testz_si256(any, any)) continue;  // eight clear pixels leave the destination as it is
+        }
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(fu, 8), low8);
+        const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(fv, 8), low8);
+        __m256i lo = Filter8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero),
+                             _mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero),
+                             _mm256_shuffle_epi8(wx, spreadLo), _mm256_shuffle_epi8(wy, spreadLo));
+        __m256i hi = Filter8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero),
+                             _mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero),
+                             _mm256_shuffle_epi8(wx, spreadHi), _mm256_shuffle_epi8(wy, spreadHi));
+        if constexpr (CM == ColorMode::Uniform) {
+            lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, mul), 8);
+            hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, mul), 8);
+        }
+        __m256i* out = reinterpret_cast<__m256i*>(dst + i);
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i d = _mm256_loadu_si256(out);
+            lo = Over8(_mm256_unpacklo_epi8(d, zero), lo);
+            hi = Over8(_mm256_unpackhi_epi8(d, zero), hi);
+        }
+        _mm256_storeu_si256(out, _mm256_packus_epi16(lo, hi));
+    }
+    if (i < s.count) {
+        Span rest = s;
+        rest.dst = dst + i;
+        rest.count = s.count - i;
+        rest.u = s.u + static_cast<int64_t>(i) * s.dudx;
+        rest.v = s.v + static_cast<int64_t>(i) * s.dvdx;
+        RunBilinearSpan4<false, CM, Blend>(rest);
+    }
+}
+#undef BRAMBLIX_AVX2
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 bool& VectorSpans() {
     static bool on = true;
     return on;
@@ -315,6 +429,12 @@ SpanFn PickBlend(BlendMode b) {
 #if defined(__SSE2__)
     if constexpr (T && Bi && !Add && CM != ColorMode::Varying) {
         if (VectorSpans() && b != BlendMode::Additive) {
+#if defined(BRAMBLIX_AVX2_SPANS)
+            if (!Rep && HasAvx2()) {
+                return b == BlendMode::Opaque ? &RunBilinearSpan8<CM, BlendMode::Opaque>
+                                              : &RunBilinearSpan8<CM, BlendMode::Alpha>;
+            }
+#endif
             return b == BlendMode::Opaque ? &RunBilinearSpan4<Rep, CM, BlendMode::Opaque>
                                           : &RunBilinearSpan4<Rep, CM, BlendMode::Alpha>;
         }
