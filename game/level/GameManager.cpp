@@ -108,6 +108,9 @@ bool GameManager::Validate() {
     optional(static_cast<bool>(airAndWheelieText), "airAndWheelieText", "air and wheelie times are not shown");
     optional(static_cast<bool>(manobraAnimator), "manobraAnimator", "stunts show no title");
     optional(static_cast<bool>(startAnimator), "startAnimator", "no intro plays and nothing starts the drive");
+    if (endgamePopup.address.empty()) {
+        Log::Error(where + "endgamePopup is not set; the level complete popup cannot open when the time is up");
+    }
     if (scenarioObject && !(scenarioLoopSize > 0.0f)) {
         Log::Error(where + "scenarioLoopSize must be greater than 0 to loop scenarioObject; the scenery is not looped");
     }
@@ -153,7 +156,13 @@ void GameManager::Start() {
     engine::Trace::Write("phase", {{"phase", "Intro"}});
 }
 
-void GameManager::OnDestroy() { Time::SetTimeScale(1.0f); }
+void GameManager::OnDestroy() {
+    Time::SetTimeScale(1.0f);
+    // Popups outlive the scene; this one's buttons would act on a level that is gone.
+    if (PopupWindow* window = endgameWindow_.get(); window && window->IsOpen()) window->ClosePopup();
+}
+
+bool GameManager::Leaving() const { return engine::SceneManager::sceneChangePending(); }
 
 // Phases -------------------------------------------------------------------------------------------------
 
@@ -180,7 +189,8 @@ void GameManager::Update() {
         hud->UpdateTimeRemainingText(currentPhase_ == GamePhase::Intro ? timeToEnd : GetSecondsRemaining());
     }
     if (currentPhase_ == GamePhase::Drive) TraceCar();
-    if (GetSecondsRemaining() < 0.0f && !gameFinished_ && car && car->GetGrounded() && !car->IsOnWheelie()) {
+    if (GetSecondsRemaining() < 0.0f && !gameFinished_ && !runLost_ && !Leaving() && car && car->GetGrounded() &&
+        !car->IsOnWheelie()) {
         OpenEndgamePopup(medalCount_);
     }
     StreamChunks();
@@ -248,12 +258,18 @@ void GameManager::PauseClick() {
 #if BRAMBLIX_HAS_POPUPS
     if (auto* popups = OrvandiLib::Popup::PopupManager::Instance.get()) {
         engine::Ref<GameManager> self(this);
-        popups->OpenPopup(pausePopup, 50, [self](PopupWindow* popup) {
-            if (!popup) return;
-            popup->OnClose.Add([self](PopupWindow*, const PopupWindow::EventArgs&) {
-                if (self) self->OnPauseClosed();
+        popups->OpenPopup(
+            pausePopup, 50,
+            [self](PopupWindow* popup) {
+                popup->OnClose.Add([self](PopupWindow*, const PopupWindow::EventArgs&) {
+                    if (self) self->OnPauseClosed();
+                });
+            },
+            [self] {
+                if (!self) return;
+                Log::Error("GameManager: the pause popup could not open; the game goes on unpaused");
+                self->Resume();
             });
-        });
         return;
     }
 #endif
@@ -264,6 +280,10 @@ void GameManager::PauseClick() {
 
 void GameManager::OnPauseClosed() {
     Sfx("button press");
+    Resume();
+}
+
+void GameManager::Resume() {
     Time::SetTimeScale(prePauseTimeScale_);
     paused_ = false;
     pauseFallback_ = false;
@@ -413,7 +433,7 @@ void GameManager::DriverOut(float dt) {
         tutorial("OnEnter");
     }
     timeFlipped_ += dt;
-    if (timeFlipped_ > flipDurationToLose && !dead_) {
+    if (timeFlipped_ > flipDurationToLose && !dead_ && !Leaving()) {
         car->lifes -= 1;
         engine::Trace::Write("life", {{"lifes", car->lifes}});
         if (car->lifes != 0) {
@@ -425,6 +445,7 @@ void GameManager::DriverOut(float dt) {
             car->SetOnFire();
             Sfx("fail flipped");
             dead_ = true;
+            runLost_ = true;
         }
         timeFlipped_ = 0.0f;
     }
@@ -579,8 +600,9 @@ void GameManager::StreamChunks() {
 // The level end (completed by the end flow) ---------------------------------------------------------------
 
 void GameManager::Kill(bool explode) {
-    if (dead_) return;
+    if (dead_ || Leaving()) return;
     dead_ = true;
+    runLost_ = true;
     engine::Trace::Write("kill", {{"explode", explode}});
     if (explode && car) car->Explode();
     StartRoutine(LoseAfterDelay());
@@ -593,6 +615,10 @@ engine::Routine GameManager::LoseAfterDelay() {
 }
 
 void GameManager::OpenLosePopup() {
+    // Asked for by every path to a lost run (a spike during a burn-out asks twice); shown once.
+    if (losePopupAsked_ || Leaving()) return;
+    losePopupAsked_ = true;
+    runLost_ = true;
     auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
     if (!popups) {
         Log::Error("GameManager: no popup manager in this run; the lose popup cannot open");
@@ -619,8 +645,13 @@ void GameManager::OpenLosePopup() {
 }
 
 void GameManager::OpenEndgamePopup(int medal) {
+    if (runLost_ || Leaving()) {
+        Log::Info("GameManager: the run is lost or the scene is changing; the level is not completed");
+        return;
+    }
     // Set first, so that the time-up check asks only once.
     gameFinished_ = true;
+    preEndgameTimeScale_ = Time::timeScale();
     Time::SetTimeScale(0.0f);
     Sfx("endlevel success");
     const int score = static_cast<int>(std::trunc(manobraScore_));
@@ -657,23 +688,36 @@ void GameManager::OpenEndgamePopup(int medal) {
     }
     engine::Ref<GameManager> self(this);
     std::vector<float> thresholds = scores;
-    popups->OpenPopup(endgamePopup, 50, [self, score, thresholds, medal](PopupWindow* popup) {
-        auto* endgame = dynamic_cast<EndgamePopup*>(popup);
-        if (!endgame) {
-            Log::Error("GameManager: the level complete popup is not an EndgamePopup; its buttons do nothing");
-            return;
-        }
-        endgame->SetScore(score, thresholds, medal);
-        endgame->OnRestart.Add([self] {
-            if (self) self->RestartClick();
+    popups->OpenPopup(
+        endgamePopup, 50,
+        [self, score, thresholds, medal](PopupWindow* popup) {
+            // Arrived after the scene change began: it must not stand over the next scene.
+            if (!self || self->Leaving()) {
+                popup->ClosePopup();
+                return;
+            }
+            self->endgameWindow_ = popup;
+            auto* endgame = dynamic_cast<EndgamePopup*>(popup);
+            if (!endgame) {
+                Log::Error("GameManager: the level complete popup is not an EndgamePopup; its buttons do nothing");
+                return;
+            }
+            endgame->SetScore(score, thresholds, medal);
+            endgame->OnRestart.Add([self] {
+                if (self) self->RestartClick();
+            });
+            endgame->OnHome.Add([self] {
+                if (self) self->GotoScene("MainMenu");
+            });
+            endgame->OnNext.Add([self] {
+                if (self) self->NextLevelClick();
+            });
+        },
+        [self] {
+            if (!self) return;
+            Log::Error("GameManager: the level complete popup could not open; the level goes on");
+            Time::SetTimeScale(self->preEndgameTimeScale_);
         });
-        endgame->OnHome.Add([self] {
-            if (self) self->GotoScene("MainMenu");
-        });
-        endgame->OnNext.Add([self] {
-            if (self) self->NextLevelClick();
-        });
-    });
 }
 
 void GameManager::NextLevelClick() {
@@ -697,6 +741,8 @@ void GameManager::NextLevelClick() {
 }
 
 void GameManager::SetCarOnFire() {
+    // The burn-out ends in the lose popup, so from here the run can no longer be finished.
+    runLost_ = true;
     if (car) car->SetOnFire();
 }
 

@@ -24,6 +24,7 @@ class ProgressBar;
 
 class Car;
 class FireRing;
+class PopupWindow;
 class GroundBoost;
 class HUDController;
 
@@ -150,6 +151,7 @@ public:
     bool dead() const { return dead_; }
     bool paused() const { return paused_; }
     bool gameFinished() const { return gameFinished_; }
+    bool runLost() const { return runLost_; }
     float boost() const { return boost_; }
     float manobraScore() const { return manobraScore_; }
     float gameTime() const { return gameTime_; }
@@ -195,6 +197,9 @@ private:
     void SetUpScenery();
     void StreamChunks();
     void OnPauseClosed();
+    void Resume();
+    // A scene change has begun: the end and lose checks stand still.
+    bool Leaving() const;
     void GotoScene(const std::string& scene);
     void SendEventSafely(const std::string& name);
     engine::Routine LoseAfterDelay();
@@ -228,6 +233,12 @@ private:
     bool groundBoosting_ = false;
     engine::Ref<engine::GameObject> scenarioLoopPrefab_;
     std::map<int, engine::Ref<engine::GameObject>> instancedChunks_;
+
+    // The run is lost (burning, killed, or the lose popup asked for); it can no longer be finished.
+    bool runLost_ = false;
+    bool losePopupAsked_ = false;
+    float preEndgameTimeScale_ = 1.0f;
+    engine::Ref<PopupWindow> endgameWindow_;
 
     int medalCount_ = 0;
     float nextCarTrace_ = 0.0f;
