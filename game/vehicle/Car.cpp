@@ -26,7 +26,7 @@
 #include "framework/audio/SoundManager.h"
 #include "framework/utils/CollisionEventForwarder.h"
 #include "game/config/BramblixSettings.h"
-#include "game/vehicle/LevelCalls.h"
+#include "game/LevelCalls.h"
 
 using engine::Vector2;
 using engine::Vector3;
