@@ -128,6 +128,8 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return op;
 }
 
+bool SceneManager::sceneChangePending() { return S().hasImmediate || !S().loads.empty(); }
+
 bool SceneManager::LoadSceneNow(const std::string& name) {
     EnsureSystem();
     std::vector<std::unique_ptr<GameObject>> roots;

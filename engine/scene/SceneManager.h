@@ -18,6 +18,8 @@ public:
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
     // Loads and activates now (start-up, tests); false with the errors logged when the scene is bad.
     static bool LoadSceneNow(const std::string& name);
+    // A load asked for and not yet done or failed: the current scene is on its way out.
+    static bool sceneChangePending();
 
     static Scene* GetActiveScene();
     static std::string activeSceneName();

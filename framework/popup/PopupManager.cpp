@@ -42,14 +42,20 @@ engine::Routine PopupManager::WaitForPopupLocations() {
     initialized = true;
 }
 
-void PopupManager::OpenPopup(const engine::AssetReference& assetReference, int layerOrder, Callback callback) {
-    StartRoutine(_OpenPopup(assetReference, layerOrder, std::move(callback)));
+void PopupManager::OpenPopup(const engine::AssetReference& assetReference, int layerOrder, Callback callback,
+                             std::function<void()> failed) {
+    StartRoutine(_OpenPopup(assetReference, layerOrder, std::move(callback), std::move(failed)));
 }
 
-engine::Routine PopupManager::_OpenPopup(engine::AssetReference assetReference, int layerOrder, Callback callback) {
+engine::Routine PopupManager::_OpenPopup(engine::AssetReference assetReference, int layerOrder, Callback callback,
+                                         std::function<void()> failed) {
     bool opened = false;
     co_await Open(assetReference, layerOrder, &opened);
-    if (opened && callback) callback(LoadedPopup.get());
+    if (opened && callback) {
+        callback(LoadedPopup.get());
+    } else if (!opened && failed) {
+        failed();
+    }
 }
 
 engine::Routine PopupManager::OpenPopupRoutine(engine::AssetReference assetReference, int layerOrder) {

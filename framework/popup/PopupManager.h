@@ -35,8 +35,9 @@ public:
     std::string sortingLayer = "UI";
 
     // Returns at once; the popup opens on a later frame, then callback (if any) gets it. A template that
-    // cannot be loaded or has no PopupWindow is reported, and callback is not called.
-    void OpenPopup(const engine::AssetReference& assetReference, int layerOrder, Callback callback = {});
+    // cannot be loaded or has no PopupWindow is reported, callback is not called and failed (if any) is.
+    void OpenPopup(const engine::AssetReference& assetReference, int layerOrder, Callback callback = {},
+                   std::function<void()> failed = {});
     // For routines of their own: await it, then read LoadedPopup.
     engine::Routine OpenPopupRoutine(engine::AssetReference assetReference, int layerOrder);
     // The invisible layer over a whole canvas that takes every touch while a popup loads.
@@ -53,7 +54,8 @@ public:
     void OnDestroy() override;
 
 private:
-    engine::Routine _OpenPopup(engine::AssetReference assetReference, int layerOrder, Callback callback);
+    engine::Routine _OpenPopup(engine::AssetReference assetReference, int layerOrder, Callback callback,
+                               std::function<void()> failed);
     engine::Routine Open(engine::AssetReference assetReference, int layerOrder, bool* opened);
     engine::Routine WaitForPopupLocations();
     engine::GameObject* EnsureCanvas(int layerOrder);

@@ -9,6 +9,12 @@
 #include "engine/reflect/EditorEvent.h"
 #include "engine/reflect/ReflectFwd.h"
 #include "engine/routine/Routine.h"
+#include "game/LevelCalls.h"
+#include "game/level/BoostMeter.h"
+#include "game/level/LevelCamera.h"
+#include "game/level/LevelEndFlow.h"
+#include "game/level/SceneryLoop.h"
+#include "game/level/StuntScoring.h"
 
 namespace engine {
 class Animator;
@@ -23,15 +29,13 @@ class ProgressBar;
 }
 
 class Car;
-class FireRing;
-class GroundBoost;
 class HUDController;
 
 // The rules of one level run: the intro and drive phases, the level clock, pedals to the car, pause,
-// restart and home; stunt points with their floating titles, the medal count and the driver-out timer that
-// costs lives; the boost meter, ground boost pads, camera zoom by speed, screen shake and the looped scenery.
-// One per level scene; everything else in the level reaches it through Instance.
-class GameManager : public engine::Behaviour {
+// restart and home. It holds the level's authored values and runs its parts in frame order: the stunt
+// scoring, the boost meter with the ground pads, the level camera, the scenery loop and the level end flow.
+// One per level scene; the car and the props reach it through LevelCalls, the display through Instance.
+class GameManager : public engine::Behaviour, public LevelCalls::Level {
 public:
     enum class GamePhase { Intro = 0, Drive = 1 };
 
@@ -48,12 +52,13 @@ public:
     float boostSpendSpeed = 1.0f;
     float distanceBetweenScoreAnimator = 20.0f;
     float boxPointDelay = 1.0f;
+    // The lose texts and buttons of an older popup: kept with the level's data, nothing reads them.
     std::string gameLoseText;
     std::string gameLoseButtonText;
     engine::EditorEvent gameLoseButtonClick;
     engine::EditorEvent gameLoseSecondaryButtonClick;
     bool capoteTutorial = false;
-    float maxUpwardAngle = 80.0f;
+    float maxUpwardAngle = 80.0f;  // kept, unused
     float scenarioLoopSize = 0.0f;
     float timeToEnd = 100.0f;
     std::vector<float> scores;
@@ -66,7 +71,7 @@ public:
     engine::AssetReference endgamePopup;
     engine::AssetReference pausePopup;
     engine::Ref<engine::Animator> startAnimator;
-    engine::Ref<engine::GameObject> stickmanFlyPS;
+    engine::Ref<engine::GameObject> stickmanFlyPS;  // kept, unused
     engine::Ref<engine::ParticleSystem> bubblesParticle;
     // The flipped-car hint; any component with OnEnter and OnExit (the tutorial text).
     engine::Ref<engine::Behaviour> capoteTutorialText;
@@ -74,7 +79,7 @@ public:
 
     // "UI"
     engine::Ref<engine::Text> manobraScoreText;
-    engine::Ref<engine::GameObject> controlButtons;
+    engine::Ref<engine::GameObject> controlButtons;  // kept, unused
     engine::Ref<OrvandiLib::UI::ProgressBar> boostBar;
     engine::Ref<engine::Text> airAndWheelieText;
     engine::Ref<engine::GameObject> manobraAnimator;
@@ -97,7 +102,7 @@ public:
     float cameraSizeVelocityOffset = 20.0f;
     float cameraMaxSize = 30.0f;
     float cameraSizeSpeed = 0.5f;
-    float timeSlowedCameraSize = 30.0f;
+    float timeSlowedCameraSize = 30.0f;  // kept, unused
 
     // Lifecycle and phases.
     void StartGame();
@@ -112,66 +117,72 @@ public:
     void BreakUp() { breakDown = false; }
 
     // Stunt scoring.
-    void RegisterScore(float score, const std::string& scoreText);
-    void PlayManobraAnimation(const std::string& title, const std::string& points);
-    void OnCarBackflip();
-    void OnCarFrontflip();
-    void CarTouchedFloor(float timeInAir);
-    void OnFireRing(FireRing* ring);
-    void BreakBox();
-    void OnDetonateTnt();
+    void RegisterScore(float score, const std::string& scoreText) { scoring_.RegisterScore(score, scoreText); }
+    void PlayManobraAnimation(const std::string& title, const std::string& points) {
+        scoring_.PlayManobraAnimation(title, points);
+    }
+    void OnCarBackflip() override { scoring_.OnCarBackflip(); }
+    void OnCarFrontflip() override { scoring_.OnCarFrontflip(); }
+    void CarTouchedFloor(float timeInAir) override { scoring_.CarTouchedFloor(timeInAir); }
+    void OnFireRing(engine::Component* ring) override { scoring_.OnFireRing(ring); }
+    void BreakBox() override { scoring_.BreakBox(); }
+    void OnDetonateTnt() override { scoring_.OnDetonateTnt(); }
 
     // Boost, ground pads and camera.
-    void CollectBoost(float value);
-    void BoostDown();
-    void BoostUp();
-    void EnterGroundBoost(GroundBoost* pad);
-    void ExitGroundBoost(GroundBoost* pad);
-    void ScreenShake(float amount);
+    void CollectBoost(float value) override { boost_.Collect(value); }
+    void BoostDown() { boost_.Down(); }
+    void BoostUp() { boost_.Up(); }
+    void EnterGroundBoost(engine::Component* pad) override { boost_.EnterPad(pad); }
+    void ExitGroundBoost(engine::Component* pad) override { boost_.ExitPad(pad); }
+    void ScreenShake(float amount) override { camera_.ScreenShake(amount); }
 
-    // The level end, completed by the end flow.
-    void Kill(bool explode);
-    void OpenLosePopup();
-    void OpenEndgamePopup(int medal);
-    void SetCarOnFire();
-    void EnableBubbles();
+    // The level end.
+    void Kill(bool explode) override { end_.Kill(explode); }
+    void OpenLosePopup() override { end_.OpenLosePopup(); }
+    void OpenEndgamePopup(int medal) { end_.OpenEndgamePopup(medal); }
+    void SetCarOnFire() override { end_.SetCarOnFire(); }
+    void EnableBubbles() override { end_.EnableBubbles(); }
     void LoadDestruction();
     void LoadFootball();
     void LoadDistance();
-    engine::Routine LifeBarAnimation();
+    engine::Routine LifeBarAnimation() { return end_.LifeBarAnimation(); }
     // The level complete popup's next button: the next level in catalog order, else the main menu.
-    void NextLevelClick();
+    void NextLevelClick() { end_.NextLevelClick(); }
 
+    // A property kept with the level's data; nothing in the game reads or writes it.
     bool tutorialFreeze() const { return tutorialFreeze_; }
     void SetTutorialFreeze(bool freeze) { tutorialFreeze_ = freeze; }
 
     // Read-only views of the run-time state, for the heads-up display, the autopilot and tests.
     GamePhase currentPhase() const { return currentPhase_; }
-    bool dead() const { return dead_; }
+    bool dead() const { return end_.dead(); }
     bool paused() const { return paused_; }
-    bool gameFinished() const { return gameFinished_; }
-    float boost() const { return boost_; }
-    float manobraScore() const { return manobraScore_; }
+    bool gameFinished() const { return end_.gameFinished(); }
+    bool runLost() const { return end_.runLost(); }
+    float boost() const { return boost_.boost(); }
+    float manobraScore() const { return scoring_.manobraScore(); }
     float gameTime() const { return gameTime_; }
-    float screenShake() const { return screenShake_; }
-    float timeFlipped() const { return timeFlipped_; }
-    bool groundBoosting() const { return groundBoosting_; }
-    float timeInGroundBoost() const { return timeInGroundBoost_; }
-    int boxBroken() const { return boxBroken_; }
+    float screenShake() const { return camera_.screenShake(); }
+    float timeFlipped() const { return scoring_.timeFlipped(); }
+    bool groundBoosting() const { return boost_.groundBoosting(); }
+    float timeInGroundBoost() const { return boost_.timeInGroundBoost(); }
+    int boxBroken() const { return scoring_.boxBroken(); }
     bool accelerateHeld() const { return accDown; }
     bool brakeHeld() const { return breakDown; }
     // The rounded score and the medals it reaches, as last shown.
-    float lastScore() const { return lastScore_; }
-    int medalCount() const { return medalCount_; }
+    float lastScore() const { return scoring_.lastScore(); }
+    int medalCount() const { return scoring_.medalCount(); }
     // Live scenery chunks by index (empty without looped scenery).
-    const std::map<int, engine::Ref<engine::GameObject>>& instancedChunks() const { return instancedChunks_; }
+    const std::map<int, engine::Ref<engine::GameObject>>& instancedChunks() const { return scenery_.chunks(); }
     // False when a required reference or the medal list is missing; the level then never starts.
     bool IsValid() const { return valid_; }
 
     // Medal count for a rounded score: the thresholds at or below it.
-    static int CountMedals(const std::vector<float>& thresholds, float roundedScore);
+    static int CountMedals(const std::vector<float>& thresholds, float roundedScore) {
+        return StuntScoring::CountMedals(thresholds, roundedScore);
+    }
     // The chunk index the car is in: x over the chunk size, truncated toward zero.
-    static int ChunkIndex(float x, float loopSize);
+    static int ChunkIndex(float x, float loopSize) { return SceneryLoop::ChunkIndex(x, loopSize); }
 
     void Awake() override;
     void Start() override;
@@ -181,59 +192,42 @@ public:
     static void Reflect(engine::TypeBuilder<GameManager>& t);
 
 private:
+    friend class StuntScoring;
+    friend class BoostMeter;
+    friend class LevelCamera;
+    friend class SceneryLoop;
+    friend class LevelEndFlow;
+
     bool Validate();
     void DriveStep(float dt);
-    void GroundBoostPush(float dt);
-    void CrateCombo(float dt);
-    void AirAndWheelie(float dt);
-    void BoostMeter(float dt);
-    void DriverOut(float dt);
     void PedalInput();
-    void CameraZoom();
-    void ShakeDecay();
-    void ScoreDisplay();
-    void SetUpScenery();
-    void StreamChunks();
     void OnPauseClosed();
+    void Resume();
     void GotoScene(const std::string& scene);
-    void SendEventSafely(const std::string& name);
-    engine::Routine LoseAfterDelay();
+    // A scene change has begun: the end and lose checks stand still.
+    bool Leaving() const;
+    static void SendEventSafely(const std::string& name);
     float ChassisSpeed() const;
     void TraceCar();
-    void SetAirTextActive(bool active);
+
+    StuntScoring scoring_{*this};
+    BoostMeter boost_{*this};
+    LevelCamera camera_{*this};
+    SceneryLoop scenery_{*this};
+    LevelEndFlow end_{*this};
 
     bool accDown = false;
     bool breakDown = false;
-    float timeFlipped_ = 0.0f;
-    std::vector<engine::Ref<engine::Object>> fireRings_;
-    std::vector<engine::Ref<engine::Object>> groundBoosts_;
     GamePhase currentPhase_ = GamePhase::Intro;
-    bool dead_ = false;
-    float boost_ = 0.0f;
-    float manobraScore_ = 0.0f;
-    float lastScore_ = -1.0f;
-    bool wheelie_ = false;
-    float wheelieTime_ = 0.0f;
-    float screenShake_ = 0.0f;
-    float timeSinceLastBreak_ = 0.0f;
-    int boxBroken_ = 0;
-    float timeInGroundBoost_ = 0.0f;
     float prePauseTimeScale_ = 1.0f;
     bool paused_ = false;
-    bool capoteTutorialShown_ = false;
     float startTime_ = 0.0f;
-    bool gameFinished_ = false;
     float gameTime_ = 0.0f;
     bool tutorialFreeze_ = false;
-    bool groundBoosting_ = false;
-    engine::Ref<engine::GameObject> scenarioLoopPrefab_;
-    std::map<int, engine::Ref<engine::GameObject>> instancedChunks_;
 
-    int medalCount_ = 0;
     float nextCarTrace_ = 0.0f;
     bool valid_ = true;
     bool pauseFallback_ = false;
-    bool tutorialReported_ = false;
 };
 
 #include "engine/reflect/FieldCodec.h"

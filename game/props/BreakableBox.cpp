@@ -6,8 +6,8 @@
 #include "engine/reflect/Reflect.h"
 #include "engine/runtime/Runtime.h"
 #include "framework/audio/SoundManager.h"
+#include "game/LevelCalls.h"
 #include "game/props/PropEffects.h"
-#include "game/props/PropReports.h"
 
 void BreakableBox::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (!collision.gameObject || !collision.gameObject->CompareTag("Player")) return;
@@ -20,7 +20,7 @@ void BreakableBox::OnCollisionEnter2D(const engine::Collision2D& collision) {
     gameObject()->SetLayer(kBrokenLayer);
     engine::Destroy(gameObject());
     OrvandiLib::Audio::SoundManager::PlaySFX("crate break");
-    PropReports::BreakBox(this);
+    LevelCalls::BreakBox(this);
 }
 
 void BreakableBox::Reflect(engine::TypeBuilder<BreakableBox>& t) {

@@ -5,13 +5,13 @@
 #include "engine/reflect/Reflect.h"
 #include "engine/runtime/Runtime.h"
 #include "framework/audio/SoundManager.h"
+#include "game/LevelCalls.h"
 #include "game/props/PropEffects.h"
-#include "game/props/PropReports.h"
 
 void DeathArea::OnTriggerEnter2D(engine::Collider2D& other) {
     if (!other.gameObject()->CompareTag("Player")) return;
     // The car ignores a second fire; every collider that falls in still splashes.
-    PropReports::SetCarOnFire(this);
+    LevelCalls::SetCarOnFire(this);
     if (!sfxOnFall.empty()) {
         OrvandiLib::Audio::SoundManager::PlaySFX(sfxOnFall);
     } else {
@@ -21,7 +21,7 @@ void DeathArea::OnTriggerEnter2D(engine::Collider2D& other) {
     if (particleFXonFall && particleFXonFall->root()) {
         engine::Instantiate(particleFXonFall->root(), other.transform()->position(), engine::Quaternion::identity());
     }
-    if (enableBubbles) PropReports::EnableBubbles(this);
+    if (enableBubbles) LevelCalls::EnableBubbles(this);
 }
 
 void DeathArea::Reflect(engine::TypeBuilder<DeathArea>& t) {

@@ -13,8 +13,8 @@
 #include "engine/runtime/Runtime.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/utils/VectorExtensions.h"
+#include "game/LevelCalls.h"
 #include "game/props/PropEffects.h"
-#include "game/props/PropReports.h"
 
 using engine::Vector2;
 
@@ -36,7 +36,7 @@ void ExplosionTNT::OnCollisionEnter2D(const engine::Collision2D& collision) {
     Damage(collision.relativeVelocity.magnitude());
     // Only the driver's own body earns the stunt; a blast or the car's bodywork does not.
     if (exploded_ && collision.gameObject && collision.gameObject->CompareTag("Creature")) {
-        PropReports::OnDetonateTnt(this);
+        LevelCalls::OnDetonateTnt(this);
     }
 }
 

@@ -26,7 +26,7 @@
 #include "framework/audio/SoundManager.h"
 #include "framework/utils/CollisionEventForwarder.h"
 #include "game/config/BramblixSettings.h"
-#include "game/vehicle/LevelCalls.h"
+#include "game/LevelCalls.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -448,6 +448,8 @@ void Car::Descapotar() {
         if (!wheels[i]) continue;
         if (auto* body = wheels[i]->GetComponent<engine::Rigidbody2D>()) body->SetAngularVelocity(0.0f);
     }
+    // Setting the car upright is no turn of its own: the flip counter goes on from here.
+    if (chassi) lastRight_ = Right2D(*chassi->transform());
     Play(descapoteParticle);
     flashTime_ = timeFlashing;
     if (lifes >= 1 && !carBroken.empty() && spriteRenderer_) {

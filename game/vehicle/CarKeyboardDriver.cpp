@@ -9,8 +9,8 @@
 #include "engine/object/GameObject.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/reflect/Reflect.h"
+#include "game/LevelCalls.h"
 #include "game/vehicle/Car.h"
-#include "game/vehicle/LevelCalls.h"
 
 void CarKeyboardDriver::Start() {
     if (!car) {
@@ -19,7 +19,7 @@ void CarKeyboardDriver::Start() {
     }
     // Only where no one else listens: tests install their own observer.
     if (!LevelCalls::observer) {
-        LevelCalls::observer = [](std::string_view call, float value) {
+        LevelCalls::observer = [](std::string_view call, const engine::Component*, float value) {
             if (call == "OnCarBackflip") engine::Trace::Write("car_flip", {{"kind", "back"}});
             if (call == "OnCarFrontflip") engine::Trace::Write("car_flip", {{"kind", "front"}});
             if (call == "CarTouchedFloor") engine::Trace::Write("car_landing", {{"air", value}});

@@ -6,7 +6,7 @@
 #include "engine/reflect/Reflect.h"
 #include "engine/runtime/Runtime.h"
 #include "framework/audio/SoundManager.h"
-#include "game/vehicle/LevelCalls.h"
+#include "game/LevelCalls.h"
 
 void Wheel::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (burst_ || !collision.gameObject || !collision.gameObject->CompareTag("Spike")) return;

@@ -157,6 +157,22 @@ TEST_F(GameManagerTest, AMissingReferenceOrMedalListStopsTheLevelWithAMessage) {
     EXPECT_TRUE(TraceEvents("phase").empty());
 }
 
+TEST_F(GameManagerTest, ALevelWithoutALevelCompletePopupIsReportedAtStartAndStillRuns) {
+    for (const char* address : {"", "Popups/Endgame"}) {
+        SCOPED_TRACE(address);
+        engine::Runtime::Get().CreateEmptyScene("Popupless");
+        engine::LogCapture log;
+        LevelOptions o;
+        o.endgamePopup = address;
+        LevelRig rig = BuildLevel(o);
+        const bool missing = *address == '\0';
+        EXPECT_EQ(log.Contains("GameManager on Level: endgamePopup is not set; the level complete popup cannot open"),
+                  missing);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), missing ? 1 : 0);
+        EXPECT_TRUE(rig.level->IsValid());
+    }
+}
+
 TEST_F(GameManagerTest, TheStartEventNamesWorldAndLevel) {
     std::string data = (std::filesystem::temp_directory_path() / "bramblix-level-analytics").string();
     engine::Application::SetPersistentDataPath(data);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/ui/Text.h"
@@ -18,6 +19,7 @@
 #include "framework/popup/PopupManager.h"
 #include "framework/saving/SaveGameManager.h"
 #include "framework/saving/SaveSystem.h"
+#include "framework/transition/Transition.h"
 #include "game/config/BramblixSave.h"
 #include "game/config/BramblixSettings.h"
 #include "game/level/EndgamePopup.h"
@@ -101,6 +103,26 @@ protected:
         std::unique_ptr<OrvandiLib::Saving::SaveGame> data;
         OrvandiLib::Saving::SaveSystem::LoadGame<BramblixSave>(data);
         return data;
+    }
+
+    // Level complete popups opened and not closed again.
+    int EndgamePopupsStanding() const {
+        int n = 0;
+        for (const auto& j : TraceEvents("popup")) {
+            if (j.value("name", "") != "EndgamePopup") continue;
+            n += j.value("state", "") == "open" ? 1 : j.value("state", "") == "close" ? -1 : 0;
+        }
+        return n;
+    }
+    // A fresh Level1 whose car has settled on the road, so that only the time decides the end.
+    void FreshLevelOnItsWheels() {
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
+        Frame();
+        level = GameManager::Instance.get();
+        ASSERT_NE(level, nullptr);
+        SaveGameManager::Instance->ResetSave<BramblixSave>();
+        for (int i = 0; i < 120 && !(level->car->GetGrounded() && !level->car->IsOnWheelie()); ++i) Frame();
+        ASSERT_TRUE(level->car->GetGrounded());
     }
 
     GameManager* level = nullptr;
@@ -241,6 +263,111 @@ TEST_F(LevelEndTest, ALostLifeMovesTheLifeBarAfterTheIntroAndHidesItLater) {
     EXPECT_EQ(level->hud->targetLife(), 100.0f);
     for (int i = 0; i < 12; ++i) Frame();
     EXPECT_EQ(level->hud->targetLife(), 50.0f);
+}
+
+TEST_F(LevelEndTest, ALostRunNeverCompletesTheLevel) {
+    struct Case {
+        const char* name;
+        void (*lose)(GameManager&);  // nullptr: the run is not lost
+    };
+    const Case cases[] = {
+        {"not lost", nullptr},
+        {"a death area starts the burn-out", [](GameManager& l) { l.SetCarOnFire(); }},
+        {"a spike", [](GameManager& l) { l.Kill(false); }},
+        {"the lose popup is on its way", [](GameManager& l) { l.OpenLosePopup(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshLevelOnItsWheels();
+        const size_t endsBefore = TraceEvents("level_end").size();
+        if (c.lose) c.lose(*level);
+        level->timeToEnd = -1.0f;
+        Frames(30);
+        const bool finished = c.lose == nullptr;
+        EXPECT_EQ(level->gameFinished(), finished);
+        EXPECT_EQ(TraceEvents("level_end").size() - endsBefore, finished ? 1u : 0u);
+        EXPECT_EQ(Save()->GetLevelData(0, 0)->finished, finished);
+        EXPECT_EQ(Save()->GetLevelData(0, 1)->unlocked, false) << "no medal in any case";
+    }
+}
+
+TEST_F(LevelEndTest, OnceTheSceneChangesTheLevelNoLongerEndsAndItsPopupDoesNotFollow) {
+    using OrvandiLib::Transition::Transition;
+    struct Case {
+        const char* name;
+        bool requestedBefore;  // the level complete popup was asked for before the scene change
+        bool shownBefore;      // ... and is already up
+    };
+    const Case cases[] = {
+        {"the time runs out during the transition", false, false},
+        {"the popup is still loading when the change begins", true, false},
+        {"the popup is up when the change begins", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshLevelOnItsWheels();
+        const size_t endsBefore = TraceEvents("level_end").size();
+        if (c.requestedBefore) level->OpenEndgamePopup(0);
+        if (c.shownBefore) {
+            ASSERT_NE(WaitForPopup<EndgamePopup>(), nullptr);
+        }
+        // As the pause popup's home button does it.
+        Transition::Goto("MainMenu", nullptr);
+        level->timeToEnd = -1.0f;
+        RunUntilScene("MainMenu");
+        ASSERT_EQ(Active(), "MainMenu");
+        Frames(60);
+        EXPECT_EQ(TraceEvents("level_end").size() - endsBefore, c.requestedBefore ? 1u : 0u);
+        EXPECT_EQ(EndgamePopupsStanding(), 0);
+        EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    }
+}
+
+TEST_F(LevelEndTest, TheLosePopupOpensOnceHoweverOftenItIsAskedFor) {
+    level->SetCarOnFire();
+    level->OpenLosePopup();
+    level->OpenLosePopup();
+    Frames(60);
+    level->OpenLosePopup();  // the car that burned out asks again
+    Frames(180);
+    EXPECT_EQ(PopupsOpened("MessagePopup"), 1);
+    int fails = 0;
+    for (const auto& j : TraceEvents("sfx")) fails += j.value("name", "") == "endlevel fail";
+    EXPECT_EQ(fails, 1);
+}
+
+TEST_F(LevelEndTest, APopupThatCannotOpenLeavesTheGameAsItWas) {
+    struct Case {
+        const char* name;
+        engine::AssetReference GameManager::*popup;
+        void (*open)(GameManager&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"pause", &GameManager::pausePopup, [](GameManager& l) { l.PauseClick(); },
+         "the pause popup could not open; the game goes on unpaused"},
+        {"level complete", &GameManager::endgamePopup, [](GameManager& l) { l.OpenEndgamePopup(1); },
+         "the level complete popup could not open; the level goes on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
+        Frame();
+        level = GameManager::Instance.get();
+        ASSERT_NE(level, nullptr);
+        level->*c.popup = engine::AssetReference{"Popups/NoSuchPopup"};
+        engine::Time::SetTimeScale(0.5f);
+        engine::LogCapture log;
+        c.open(*level);
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+        Frames(30);
+        EXPECT_TRUE(log.Contains(c.message));
+        EXPECT_FALSE(level->paused());
+        EXPECT_EQ(engine::Time::timeScale(), 0.5f);
+        const float before = level->gameTime();
+        Frame();
+        EXPECT_GT(level->gameTime(), before) << "the level runs on";
+    }
 }
 
 }  // namespace

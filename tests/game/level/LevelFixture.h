@@ -53,6 +53,7 @@ struct LevelOptions {
     bool withHud = true;
     bool withCamera = true;
     bool drive = true;  // StartGame before the first frame
+    std::string endgamePopup;  // the level complete popup's address; none by default
 };
 
 // A clean engine with every type a level needs, an empty scene without gravity (the car stays where a test
@@ -157,6 +158,7 @@ protected:
         rig.level->airAndWheelieText = rig.airText;
         rig.level->boostBar = rig.boostBar;
         rig.level->manobraAnimator = rig.title;
+        rig.level->endgamePopup = engine::AssetReference{o.endgamePopup};
         root->SetActive(true);
         if (o.drive) rig.level->StartGame();
         return rig;

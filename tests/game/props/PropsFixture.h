@@ -16,7 +16,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "game/props/PropReports.h"
+#include "game/LevelCalls.h"
 #include "game/props/PropsTypes.h"
 #include "support/EngineFixture.h"
 
@@ -46,13 +46,13 @@ protected:
         for (char& c : name) c = c == '/' ? '_' : c;  // parameterised names carry slashes
         tracePath_ = (std::filesystem::temp_directory_path() / ("bramblix-props-" + name + ".jsonl")).string();
         engine::Trace::Open(tracePath_);
-        PropReports::observer = [this](std::string_view call, const engine::Component* prop, float value) {
+        LevelCalls::observer = [this](std::string_view call, const engine::Component* prop, float value) {
             reports.push_back({std::string(call), prop, value});
             if (onReport) onReport(reports.back());
         };
     }
     void TearDown() override {
-        PropReports::observer = nullptr;
+        LevelCalls::observer = nullptr;
         engine::Trace::Close();
         std::remove(tracePath_.c_str());
         engine::Physics2D::SetGravity({0.0f, -9.81f});

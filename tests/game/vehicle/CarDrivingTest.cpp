@@ -256,6 +256,24 @@ TEST_F(CarFlipTest, AFrontflipFromRestNeedsMoreThan300DegreesClockwise) {
     EXPECT_EQ(rig.car->flipCounter(), 60.0f);
 }
 
+TEST_F(CarFlipTest, RightingTheCarAfterALostLifeIsNoFlip) {
+    // Lying on its roof after 250 degrees either way; righting it turns the nose on the short way back,
+    // which would carry the counter past 300 if it counted.
+    for (float turned : {250.0f, -250.0f}) {
+        SCOPED_TRACE(turned);
+        Turn(turned, turned / 25.0f);
+        const float counter = rig.car->flipCounter();
+        calls.clear();
+        rig.car->Descapotar();
+        angle = 0.0f;
+        Frames(3);
+        EXPECT_EQ(CallCount("OnCarBackflip") + CallCount("OnCarFrontflip"), 0);
+        EXPECT_EQ(rig.car->flipCounter(), counter) << "the righting turn is not counted";
+        Turn(-turned, -turned / 25.0f);  // the same turn back, driven, is counted as ever
+        EXPECT_NEAR(rig.car->flipCounter(), counter - turned, 1e-3f);
+    }
+}
+
 TEST_F(CarFlipTest, FlippedMeansTurnedOverWithTheRoofNearTheGround) {
     struct Case {
         const char* what;

@@ -15,7 +15,7 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "framework/settings/CustomSettingsObject.h"
-#include "game/vehicle/LevelCalls.h"
+#include "game/LevelCalls.h"
 #include "game/vehicle/VehicleTypes.h"
 #include "support/EngineFixture.h"
 
@@ -36,7 +36,7 @@ protected:
                        ".jsonl"))
                          .string();
         engine::Trace::Open(tracePath_);
-        LevelCalls::observer = [this](std::string_view call, float value) { calls.emplace_back(std::string(call), value); };
+        LevelCalls::observer = [this](std::string_view call, const engine::Component*, float value) { calls.emplace_back(std::string(call), value); };
     }
     void TearDown() override {
         LevelCalls::observer = nullptr;

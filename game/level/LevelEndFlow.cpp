@@ -1,0 +1,206 @@
+#include "game/level/LevelEndFlow.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/object/GameObject.h"
+#include "engine/particles/ParticleSystem.h"
+#include "framework/audio/SoundManager.h"
+#include "framework/levels/WorldCollection.h"
+#include "framework/popup/PopupManager.h"
+#include "framework/saving/SaveGameManager.h"
+#include "game/config/BramblixSave.h"
+#include "game/config/BramblixSettings.h"
+#include "game/level/EndgamePopup.h"
+#include "game/level/GameManager.h"
+#include "game/level/HUDController.h"
+#include "game/level/LevelFormat.h"
+#include "game/menus/MessagePopup.h"
+#include "game/vehicle/Car.h"
+
+using engine::Log;
+using engine::Time;
+
+namespace {
+
+void Sfx(const std::string& name) { OrvandiLib::Audio::SoundManager::PlaySFX(name); }
+
+}  // namespace
+
+bool LevelEndFlow::CanFinish() const { return !gameFinished_ && !runLost_ && !level_.Leaving(); }
+
+void LevelEndFlow::SetDead() {
+    dead_ = true;
+    runLost_ = true;
+}
+
+void LevelEndFlow::Kill(bool explode) {
+    if (dead_ || level_.Leaving()) return;
+    SetDead();
+    engine::Trace::Write("kill", {{"explode", explode}});
+    if (explode && level_.car) level_.car->Explode();
+    level_.StartRoutine(LoseAfterDelay());
+}
+
+engine::Routine LevelEndFlow::LoseAfterDelay() {
+    // Real time: a paused level still shows the lose popup.
+    co_await engine::WaitForSecondsRealtime{2.0f};
+    OpenLosePopup();
+}
+
+void LevelEndFlow::OpenLosePopup() {
+    // Asked for by every path to a lost run (a spike during a burn-out asks twice); shown once.
+    if (losePopupAsked_ || level_.Leaving()) return;
+    losePopupAsked_ = true;
+    runLost_ = true;
+    auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
+    if (!popups) {
+        Log::Error("GameManager: no popup manager in this run; the lose popup cannot open");
+    } else {
+        engine::Ref<GameManager> self(&level_);
+        popups->OpenPopup(level_.losePopup, 50, [self](PopupWindow* popup) {
+            auto* message = dynamic_cast<MessagePopup*>(popup);
+            if (!message) {
+                Log::Error("GameManager: the lose popup is not a MessagePopup; its buttons do nothing");
+                return;
+            }
+            if (!self) return;
+            message->SetMessage(
+                self->losePopupTitle, self->losePopupButton,
+                [self] {
+                    if (self) self->loseOnClick.Invoke();
+                },
+                [self] {
+                    if (self) self->HomeClick();
+                });
+        });
+    }
+    Sfx("endlevel fail");
+}
+
+void LevelEndFlow::OpenEndgamePopup(int medal) {
+    if (runLost_ || level_.Leaving()) {
+        Log::Info("GameManager: the run is lost or the scene is changing; the level is not completed");
+        return;
+    }
+    // Set first, so that the time-up check asks only once.
+    gameFinished_ = true;
+    preEndgameTimeScale_ = Time::timeScale();
+    Time::SetTimeScale(0.0f);
+    Sfx("endlevel success");
+    const int score = static_cast<int>(std::trunc(level_.manobraScore()));
+    engine::Trace::Write("level_end", {{"medals", medal}, {"score", score}});
+
+    const int world = GameManager::currentWorld;
+    const int levelIndex = GameManager::currentLevel;
+    auto settings = BramblixSettings::GetDefaultSettings();
+    auto* worlds = settings ? settings->worldCollection.get() : nullptr;
+    auto* saves = OrvandiLib::Saving::SaveGameManager::Instance.get();
+    BramblixSave* save = saves ? saves->GetSaveGame<BramblixSave>() : nullptr;
+    if (!save) {
+        Log::Error("GameManager: no save record in this run; the level's progress is not saved");
+    } else {
+        auto record = save->GetLevelData(world, levelIndex);
+        record->finished = true;
+        save->SetLevelData(world, levelIndex, record);
+    }
+    int nw = 0;
+    int nl = 0;
+    if (worlds && worlds->GetNextLevel(world, levelIndex, nw, nl) && medal >= 1) {
+        GameManager::SendEventSafely(LevelFormat::EventName("W{0}L{1}_Complete", world, levelIndex));
+        if (save) {
+            auto next = save->GetLevelData(nw, nl);
+            next->unlocked = true;
+            save->SetLevelData(nw, nl, next);
+        }
+    }
+    // Written before the popup is requested: a popup that fails to load loses no progress.
+    if (saves) saves->SaveGame();
+
+    auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
+    if (!popups) {
+        Log::Error("GameManager: no popup manager in this run; the level complete popup cannot open");
+        return;
+    }
+    engine::Ref<GameManager> self(&level_);
+    std::vector<float> thresholds = level_.scores;
+    popups->OpenPopup(
+        level_.endgamePopup, 50,
+        [self, score, thresholds, medal](PopupWindow* popup) {
+            // Arrived after the scene change began: it must not stand over the next scene.
+            if (!self || self->Leaving()) {
+                popup->ClosePopup();
+                return;
+            }
+            self->end_.endgameWindow_ = popup;
+            auto* endgame = dynamic_cast<EndgamePopup*>(popup);
+            if (!endgame) {
+                Log::Error("GameManager: the level complete popup is not an EndgamePopup; its buttons do nothing");
+                return;
+            }
+            endgame->SetScore(score, thresholds, medal);
+            endgame->OnRestart.Add([self] {
+                if (self) self->RestartClick();
+            });
+            endgame->OnHome.Add([self] {
+                if (self) self->GotoScene("MainMenu");
+            });
+            endgame->OnNext.Add([self] {
+                if (self) self->NextLevelClick();
+            });
+        },
+        [self] {
+            if (!self) return;
+            Log::Error("GameManager: the level complete popup could not open; the level goes on");
+            Time::SetTimeScale(self->end_.preEndgameTimeScale_);
+        });
+}
+
+void LevelEndFlow::NextLevelClick() {
+    std::string target = "MainMenu";
+    auto settings = BramblixSettings::GetDefaultSettings();
+    auto* worlds = settings ? settings->worldCollection.get() : nullptr;
+    int nw = 0;
+    int nl = 0;
+    if (worlds && worlds->GetNextLevel(GameManager::currentWorld, GameManager::currentLevel, nw, nl)) {
+        const auto& world = worlds->worlds[static_cast<size_t>(nw)];
+        if (world && static_cast<size_t>(nl) < world->levels.size()) {
+            GameManager::currentLevel = nl;
+            GameManager::currentWorld = nw;
+            target = world->levels[static_cast<size_t>(nl)];
+        } else {
+            Log::Error("GameManager: world " + std::to_string(nw) + " of the world catalog has no level " +
+                       std::to_string(nl) + "; going to the main menu");
+        }
+    }
+    level_.GotoScene(target);
+}
+
+void LevelEndFlow::SetCarOnFire() {
+    // The burn-out ends in the lose popup, so from here the run can no longer be finished.
+    runLost_ = true;
+    if (level_.car) level_.car->SetOnFire();
+}
+
+void LevelEndFlow::EnableBubbles() {
+    if (level_.bubblesParticle) level_.bubblesParticle->Play();
+}
+
+engine::Routine LevelEndFlow::LifeBarAnimation() {
+    HUDController* hud = level_.hud.get();
+    if (hud && hud->lifeBarAnimator) hud->lifeBarAnimator->Play("Intro");
+    co_await engine::WaitForSeconds{0.6f};
+    // 25 per remaining life.
+    if (level_.hud && level_.car) level_.hud->SetTargetLife(level_.car->lifes);
+    co_await engine::WaitForSeconds{1.6f};
+    if (level_.hud && level_.hud->lifeBarAnimator) level_.hud->lifeBarAnimator->Play("Outro");
+}
+
+void LevelEndFlow::OnLevelDestroyed() {
+    // Popups outlive the scene; this one's buttons would act on a level that is gone.
+    if (PopupWindow* window = endgameWindow_.get(); window && window->IsOpen()) window->ClosePopup();
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+
+#include "engine/object/Ref.h"
+#include "engine/routine/Routine.h"
+
+class GameManager;
+class PopupWindow;
+
+// How a level run ends. Lost: the car burns out, a spike kills it or the last life goes, and the lose
+// popup opens once. Finished: the time is up, the progress is saved, the next level may unlock and the
+// level complete popup offers restart, home and next. A lost run is never finished, and once a scene change
+// has begun neither happens any more. Also the life bar shown when a life is lost. Part of GameManager.
+class LevelEndFlow {
+public:
+    explicit LevelEndFlow(GameManager& level) : level_(level) {}
+
+    void Kill(bool explode);
+    void OpenLosePopup();
+    void OpenEndgamePopup(int medal);
+    void NextLevelClick();
+    void SetCarOnFire();
+    void EnableBubbles();
+    engine::Routine LifeBarAnimation();
+    // The last life went: no more scoring or input, and the run can no longer be finished.
+    void SetDead();
+    // The level goes: its level complete popup does not stay over the next scene.
+    void OnLevelDestroyed();
+
+    // The time-up check may finish the level.
+    bool CanFinish() const;
+    bool dead() const { return dead_; }
+    bool gameFinished() const { return gameFinished_; }
+    bool runLost() const { return runLost_; }
+
+private:
+    engine::Routine LoseAfterDelay();
+
+    GameManager& level_;
+    bool dead_ = false;
+    bool gameFinished_ = false;
+    // The run is lost (burning, killed, or the lose popup asked for); it can no longer be finished.
+    bool runLost_ = false;
+    bool losePopupAsked_ = false;
+    float preEndgameTimeScale_ = 1.0f;
+    engine::Ref<PopupWindow> endgameWindow_;
+};
