@@ -1,0 +1,16 @@
+#include "framework/prizes/PrizeItem.h"
+
+#include "engine/reflect/Reflect.h"
+
+namespace OrvandiLib::Prizes {
+
+void PrizeItem::Reflect(engine::TypeBuilder<PrizeItem>& t) {
+    t.Field("itemId", &PrizeItem::itemId).Field("itemIcon", &PrizeItem::itemIcon);
+}
+
+std::string PrizeItem::Describe() const {
+    const engine::TypeInfo* info = type();
+    return (name().empty() ? itemId : name()) + " (" + (info ? info->name : std::string("PrizeItem")) + ")";
+}
+
+}  // namespace OrvandiLib::Prizes

@@ -1,0 +1,141 @@
+#include "framework/prizes/PrizePopup.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/Trace.h"
+#include "engine/reflect/Reflect.h"
+#include "engine/ui/Image.h"
+#include "framework/popup/PopupManager.h"
+#include "framework/prizes/OverlayPopup.h"
+
+void PrizePopup::Reflect(engine::TypeBuilder<PrizePopup>& t) {
+    t.Base<PopupWindow>()
+        .Field("prizeHolderAnimator", &PrizePopup::prizeHolderAnimator)
+        .Field("adButton", &PrizePopup::adButton)
+        .Field("normalButton", &PrizePopup::normalButton)
+        .Field("prizeImage", &PrizePopup::prizeImage)
+        .Method("ClickAdButton", &PrizePopup::ClickAdButton)
+        .Method("ClickNormalButton", &PrizePopup::ClickNormalButton)
+        .Method("FinishPrizeOpenAnimator", &PrizePopup::FinishPrizeOpenAnimator);
+}
+
+void PrizePopup::ShowPrize() {
+    if (!currentPrize) {
+        engine::Log::Error("PrizePopup on " + gameObject()->path() + ": SetPrize got no prize; there is nothing "
+                           "to reveal or grant");
+    } else if (!currentPrize->itemIcon) {
+        engine::Log::Warning("PrizePopup on " + gameObject()->path() + ": prize [" + currentPrize->itemId +
+                             "] has no itemIcon; its picture stays empty");
+    }
+    if (engine::Image* image = prizeImage.get()) image->SetSprite(currentPrize ? currentPrize->itemIcon : nullptr);
+    if (isPrizeFree) {
+        if (auto* ad = adButton.get()) ad->gameObject()->SetActive(false);
+    }
+    if (isPrizeHidden) {
+        if (engine::Animator* holder = prizeHolderAnimator.get()) {
+            holder->Play("Hidden", 0, 0.0f);
+        } else {
+            engine::Log::Warning("PrizePopup on " + gameObject()->path() +
+                                 ": a hidden prize needs prizeHolderAnimator; it is revealed without its opening");
+        }
+    }
+}
+
+void PrizePopup::ClickAdButton() { StartReveal(); }
+
+void PrizePopup::ClickNormalButton() {
+    if (isPrizeBoosted || isPrizeFree) {
+        StartReveal();
+        return;
+    }
+    ClosePopup();
+    if (onPrizeClosed) onPrizeClosed();
+}
+
+void PrizePopup::StartReveal() {
+    // Both buttons go away with the first press; a second event in the same frame must not grant twice.
+    if (revealing_) return;
+    StartRoutine(PrizeAnimation());
+}
+
+engine::Routine PrizePopup::PrizeAnimation() {
+    revealing_ = true;
+    engine::Ref<PrizePopup> self(this);
+    if (auto* ad = adButton.get()) ad->gameObject()->SetActive(false);
+    if (auto* normal = normalButton.get()) normal->gameObject()->SetActive(false);
+
+    if (isPrizeBoosted) {
+        if (_winModified) _winModified();
+    } else if (currentPrize) {
+        currentPrize->AddToInventory();
+    }
+    engine::Trace::Write("prize", {{"id", currentPrize ? currentPrize->itemId : std::string()},
+                                   {"boosted", isPrizeBoosted},
+                                   {"state", "granted"}});
+    co_await engine::NextFrame{};
+    if (!self) co_return;
+
+    // Closed from outside in the middle: the prize is already granted; what is left of the show is dropped.
+    auto closedMidway = [this, &self]() {
+        if (!self) return true;
+        if (IsOpen()) return false;
+        engine::Log::Warning("PrizePopup on " + gameObject()->path() +
+                             " was closed during its reveal; the prize was granted, the rest of the show is skipped");
+        Finish();
+        return true;
+    };
+
+    engine::Animator* holder = prizeHolderAnimator.get();
+    if (isPrizeHidden && holder && !holder->HasState(0, "Open")) {
+        // Nothing would ever end the wait below.
+        engine::Log::Warning("PrizePopup on " + gameObject()->path() +
+                             ": prizeHolderAnimator has no \"Open\" state; the prize is shown without its opening");
+        holder = nullptr;
+    }
+    if (isPrizeHidden && holder) {
+        holder->Play("Open", 0, 0.0f);
+        while (!prizeAnimationFinished) {
+            co_await engine::EndOfFrame{};
+            if (closedMidway()) co_return;
+        }
+    }
+    if (closedMidway()) co_return;
+
+    auto* manager = OrvandiLib::Popup::PopupManager::Instance.get();
+    OverlayPopup* overlay = nullptr;
+    if (manager && overlayReference.RuntimeKeyIsValid()) {
+        PopupWindow* before = manager->LoadedPopup.get();
+        co_await manager->OpenPopupRoutine(overlayReference, 100);
+        if (!self) co_return;
+        PopupWindow* loaded = manager->LoadedPopup.get();
+        overlay = loaded != before ? dynamic_cast<OverlayPopup*>(loaded) : nullptr;
+        if (!overlay) {
+            engine::Log::Error("PrizePopup on " + gameObject()->path() + ": the overlay \"" +
+                               overlayReference.address + "\" did not open as an OverlayPopup; the prize is not shown");
+            if (loaded && loaded != before) loaded->ClosePopup();
+        }
+    } else {
+        engine::Log::Error("PrizePopup on " + gameObject()->path() +
+                           (manager ? ": it has no overlay to show the prize in" : ": no popup manager is running"));
+    }
+    if (overlay) {
+        // On the overlay itself, so that it closes even if this popup goes away meanwhile.
+        engine::RoutineHandle show = overlay->StartRoutine(overlay->OpenPrize(currentPrize));
+        engine::Ref<OverlayPopup> shown(overlay);
+        while (show.running() && shown) {
+            co_await engine::NextFrame{};
+            if (!self) co_return;
+        }
+    }
+    if (closedMidway()) co_return;
+    ClosePopup();
+    Finish();
+}
+
+void PrizePopup::Finish() {
+    revealing_ = false;
+    if (onPrizeClosed) {
+        auto callback = std::move(onPrizeClosed);
+        onPrizeClosed = nullptr;
+        callback();
+    }
+}
