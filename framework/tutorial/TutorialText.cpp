@@ -8,6 +8,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/runtime/Runtime.h"
 #include "framework/tutorial/TutorialTextTrigger.h"
@@ -43,6 +44,9 @@ void TutorialText::Start() {
         made->transform()->SetPosition(own->position());
         made->transform()->SetRotation(own->rotation());
         made->transform()->SetLocalScale(own->localScale());
+        // Ray casts hit trigger areas; the car's ground and roof checks must not mistake a hint for scenery.
+        const int ignoreRaycast = engine::LayerMask::NameToLayer("Ignore Raycast");
+        made->SetLayer(ignoreRaycast >= 0 ? ignoreRaycast : gameObject()->layer());
         triggerObject_ = made;
         myTrigger = made->AddComponent<TutorialTextTrigger>();
         myTrigger->master = this;
