@@ -1,4 +1,4 @@
-"""Tutorial hint and prize art: the hint bubble and its tilt icon, the prize chest (closed and open), coin
+"""Tutorial hint and prize art: the hint banner, the prize chest (closed and open), coin
 icons, the prize bar's milestone gift, the offer spinner and the overlay's ray burst."""
 import math
 
@@ -20,34 +20,6 @@ def _hint_panel():
     sh = s.lin([(0, ("#ffffff", 0.18)), (1, ("#ffffff", 0))])
     s.add(f'<rect x="22" y="14" width="212" height="30" rx="15" fill="{sh}"/>')
     return Sprite(s, (0.5, 0.5), border=(56, 56, 56, 56), note="9-slice tutorial hint banner")
-
-
-@sprite("tutorial", "hint_tilt")
-def _hint_tilt():
-    # A little car in the air between two curved arrows: the pedals turn it.
-    S = 160
-    s = Svg(S, S)
-    c = S / 2
-    for sign in (-1, 1):
-        a0, a1 = math.radians(200 if sign < 0 else -20), math.radians(250 if sign < 0 else 30)
-        r = 62
-        x0, y0 = c + r * math.cos(a0), c + r * math.sin(a0)
-        x1, y1 = c + r * math.cos(a1), c + r * math.sin(a1)
-        d = f"M{f(x0)} {f(y0)} A{f(r)} {f(r)} 0 0 1 {f(x1)} {f(y1)}"
-        s.add(f'<path d="{d}" fill="none" stroke="{OUTLINE}" stroke-width="22" stroke-linecap="round"/>'
-              f'<path d="{d}" fill="none" stroke="#ffd23f" stroke-width="10" stroke-linecap="round"/>')
-        tx, ty = -math.sin(a1), math.cos(a1)
-        nx, ny = math.cos(a1), math.sin(a1)
-        head = [(x1 + tx * 18, y1 + ty * 18), (x1 + nx * 16 - tx * 6, y1 + ny * 16 - ty * 6),
-                (x1 - nx * 16 - tx * 6, y1 - ny * 16 - ty * 6)]
-        s.add(poly(head)(f'fill="#ffd23f" stroke="{OUTLINE}" stroke-width="6" stroke-linejoin="round"'))
-    s.add(f'<g transform="rotate(-18 {c} {c})">')
-    s.cel(rrect(c - 42, c - 14, 84, 30, 12), "#f04a3c", "#ff9a80", "#b0242e", sw=5, top=3, bottom=4)
-    for x in (c - 26, c + 26):
-        s.add(circle(x, c + 20, 12)(f'fill="#3a3154" stroke="{OUTLINE}" stroke-width="5"'))
-        s.add(circle(x, c + 20, 5)(f'fill="#d6dce6"'))
-    s.add("</g>")
-    return Sprite(s, (0.5, 0.5), note="tilt-in-the-air icon for the flip hint")
 
 
 def _chest(s, x, y, w, h, open_lid):
