@@ -1,6 +1,9 @@
 #include "framework/prizes/PrizeItem.h"
 
+#include <typeinfo>
+
 #include "engine/reflect/Reflect.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace OrvandiLib::Prizes {
 
@@ -9,7 +12,7 @@ void PrizeItem::Reflect(engine::TypeBuilder<PrizeItem>& t) {
 }
 
 std::string PrizeItem::Describe() const {
-    const engine::TypeInfo* info = type();
+    const engine::TypeInfo* info = type() ? type() : engine::TypeRegistry::Find(typeid(*this));
     return (name().empty() ? itemId : name()) + " (" + (info ? info->name : std::string("PrizeItem")) + ")";
 }
 

@@ -1,6 +1,7 @@
 #include "framework/prizes/PrizePopup.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/ui/Image.h"
@@ -100,31 +101,47 @@ engine::Routine PrizePopup::PrizeAnimation() {
     }
     if (closedMidway()) co_return;
 
+    // The overlay is opened by the manager's own routine and shown by its own: neither may die with this
+    // popup halfway, or the touch blocker would stay up and the overlay would never close.
+    struct Opening {
+        bool answered = false;
+        engine::Ref<OverlayPopup> overlay;
+        engine::RoutineHandle show;
+    };
+    auto opening = std::make_shared<Opening>();
     auto* manager = OrvandiLib::Popup::PopupManager::Instance.get();
-    OverlayPopup* overlay = nullptr;
     if (manager && overlayReference.RuntimeKeyIsValid()) {
-        PopupWindow* before = manager->LoadedPopup.get();
-        co_await manager->OpenPopupRoutine(overlayReference, 100);
-        if (!self) co_return;
-        PopupWindow* loaded = manager->LoadedPopup.get();
-        overlay = loaded != before ? dynamic_cast<OverlayPopup*>(loaded) : nullptr;
-        if (!overlay) {
-            engine::Log::Error("PrizePopup on " + gameObject()->path() + ": the overlay \"" +
-                               overlayReference.address + "\" did not open as an OverlayPopup; the prize is not shown");
-            if (loaded && loaded != before) loaded->ClosePopup();
+        engine::Ref<PrizePopup> owner(this);
+        std::shared_ptr<OrvandiLib::Prizes::PrizeItem> prize = currentPrize;
+        std::string where = "PrizePopup on " + gameObject()->path() + ": the overlay \"" + overlayReference.address;
+        manager->OpenPopup(overlayReference, 100, [opening, owner, prize, where](PopupWindow* window) {
+            opening->answered = true;
+            auto* overlay = dynamic_cast<OverlayPopup*>(window);
+            if (!overlay) {
+                engine::Log::Error(where + "\" did not open as an OverlayPopup; the prize is not shown");
+                if (window) window->ClosePopup();
+                return;
+            }
+            if (!owner || !owner->IsOpen()) {
+                overlay->ClosePopup();
+                return;
+            }
+            opening->overlay = overlay;
+            opening->show = overlay->StartRoutine(overlay->OpenPrize(prize));
+        });
+        // A template that cannot be loaded never answers (the manager has said why).
+        const float deadline = engine::Time::unscaledTime() + 10.0f;
+        while (!opening->answered && engine::Time::unscaledTime() < deadline) {
+            co_await engine::NextFrame{};
+            if (closedMidway()) co_return;
+        }
+        while (opening->show.running() && opening->overlay) {
+            co_await engine::NextFrame{};
+            if (closedMidway()) co_return;
         }
     } else {
         engine::Log::Error("PrizePopup on " + gameObject()->path() +
                            (manager ? ": it has no overlay to show the prize in" : ": no popup manager is running"));
-    }
-    if (overlay) {
-        // On the overlay itself, so that it closes even if this popup goes away meanwhile.
-        engine::RoutineHandle show = overlay->StartRoutine(overlay->OpenPrize(currentPrize));
-        engine::Ref<OverlayPopup> shown(overlay);
-        while (show.running() && shown) {
-            co_await engine::NextFrame{};
-            if (!self) co_return;
-        }
     }
     if (closedMidway()) co_return;
     ClosePopup();
