@@ -44,6 +44,8 @@ void PrizePopup::ShowPrize() {
 void PrizePopup::ClickAdButton() { StartReveal(); }
 
 void PrizePopup::ClickNormalButton() {
+    // A press after the popup has begun to close, or during the reveal, changes nothing.
+    if (!IsOpen() || revealing_) return;
     if (isPrizeBoosted || isPrizeFree) {
         StartReveal();
         return;
@@ -54,7 +56,7 @@ void PrizePopup::ClickNormalButton() {
 
 void PrizePopup::StartReveal() {
     // Both buttons go away with the first press; a second event in the same frame must not grant twice.
-    if (revealing_) return;
+    if (revealing_ || !IsOpen()) return;
     StartRoutine(PrizeAnimation());
 }
 

@@ -84,7 +84,9 @@ TEST_F(PrizeBarTest, AFillStopsAtTheTargetOrAtAFullBarAndReportsOnlyARealOverflo
         EXPECT_GE(bar_->barPositionNow(), c.stopsAt);
         EXPECT_LT(bar_->barPositionNow(), c.stopsAt + 1.01f);
         ASSERT_EQ(overflows.size(), c.overflowReported ? 1u : 0u);
-        if (c.overflowReported) EXPECT_FLOAT_EQ(overflows[0], c.overflow);
+        if (c.overflowReported) {
+            EXPECT_FLOAT_EQ(overflows[0], c.overflow);
+        }
         EXPECT_TRUE(bar_->IsOpen()) << "waits for next";
         TearDown();
     }

@@ -39,12 +39,13 @@ protected:
               {{"defaultState", "Shown"},
                {"states", {{{"name", "Shown"}}, {{"name", "Hidden"}}, {{"name", "Open"}, {"clip", {{"length", 0.5}}}}}}});
         auto button = [](const std::string& name, const std::string& method) {
-            return json{{"name", name},
-                        {"components",
-                         {{{"type", "RectTransform"}},
-                          {{"type", "Image"}},
-                          {{"type", "Button"}, {"onClick", {{{"target", Ref("PrizePopup", "PrizePopup")}, {"method", method}}}}}},
-                          {{"type", "ComposedButton"}}}}};
+            json call = {{"target", Ref("PrizePopup", "PrizePopup")}, {"method", method}};
+            json components = json::array();
+            components.push_back({{"type", "RectTransform"}});
+            components.push_back({{"type", "Image"}});
+            components.push_back({{"type", "Button"}, {"onClick", json::array({call})}});
+            components.push_back({{"type", "ComposedButton"}});
+            return json{{"name", name}, {"components", components}};
         };
         Write("prefabs/PrizePopup.prefab.json",
               {{"name", "PrizePopup"},
@@ -147,7 +148,9 @@ TEST_F(PrizePopupTest, TheNormalButtonClaimsAFreeOrBoostedPrizeAndOtherwiseJustC
         popup->ClickNormalButton();  // a second press in the same frame grants nothing more
         EXPECT_EQ(prize_->granted, c.granted) << "granted before anything is shown";
         EXPECT_EQ(boost->boosted, c.boostedGrants);
-        if (c.boosted && !c.withModification) EXPECT_TRUE(log.Contains("has no modification; nothing is granted"));
+        if (c.boosted && !c.withModification) {
+            EXPECT_TRUE(log.Contains("has no modification; nothing is granted"));
+        }
         Frames(3);
         EXPECT_EQ(OpenOverlay() != nullptr, c.overlay);
         if (c.overlay) {

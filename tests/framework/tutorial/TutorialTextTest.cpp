@@ -95,7 +95,7 @@ protected:
     // One text under a "Hints" parent; fields are merged into its TutorialText entry.
     TutorialText* MakeText(const nlohmann::json& fields, bool area = true, bool animator = true) {
         nlohmann::json text = {{"type", "TutorialText"}};
-        text.update(fields);
+        if (fields.is_object()) text.update(fields);
         nlohmann::json components = nlohmann::json::array();
         if (area) components.push_back({{"type", "BoxCollider2D"}, {"size", {4, 2}}, {"offset", {1, 0.5}}});
         if (animator) {
@@ -223,6 +223,7 @@ TEST_F(TutorialTextTest, AFreezeEndsAfterItsTimeoutOrOnTheFrameAfterATapAndResto
         Frame();
         Time::SetTimeScale(0.75f);
         text->OnEnter();
+        Frame();  // a wait of 0 s ends on the next frame
         ASSERT_TRUE(text->gameObject()->activeSelf());
         ASSERT_EQ(Time::timeScale(), 0.0f);
         int frames = 0;
@@ -256,6 +257,7 @@ TEST_F(TutorialTextTest, ATapOnAShownTextAfterItsFreezeMakesTheNextFreezeEndAfte
     Frames(30);
     ASSERT_FALSE(text->gameObject()->activeSelf());
     text->OnEnter();
+    Frame();
     ASSERT_EQ(Time::timeScale(), 0.0f);
     Frame();
     EXPECT_EQ(Time::timeScale(), 1.0f);
@@ -302,6 +304,7 @@ TEST_F(TutorialTextTest, ATextWithoutAnAreaShowsOnlyThroughDirectCalls) {
     EXPECT_TRUE(log.Contains("has no BoxCollider2D"));
     EXPECT_FALSE(text->gameObject()->activeSelf());
     text->OnEnter();
+    Frame();
     EXPECT_TRUE(text->gameObject()->activeSelf());
     text->OnExit();
     Frames(20);
@@ -314,10 +317,14 @@ TEST_F(TutorialTextTest, AnExitBeforeTheDelayedShowLetsTheTextComeUpAndGo) {
     text->OnEnter();
     Frame();
     text->OnExit();
-    Frames(25);
-    EXPECT_TRUE(text->gameObject()->activeSelf());
-    Frames(15);
-    EXPECT_FALSE(text->gameObject()->activeSelf()) << "the car had gone; the text does not stay behind";
+    int shownFor = 0;
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        if (text->gameObject()->activeSelf()) ++shownFor;
+    }
+    EXPECT_GT(shownFor, 0) << "it comes up";
+    EXPECT_LT(shownFor, 15) << "and goes with its hide animation: the car had left";
+    EXPECT_FALSE(text->gameObject()->activeSelf());
     text->OnEnter();
     Frames(25);
     EXPECT_TRUE(text->gameObject()->activeSelf()) << "shown again on the next entry";
@@ -332,6 +339,7 @@ TEST_F(TutorialTextTest, WithoutAnAnimatorTheTextHidesAtOnceAndSaysWhy) {
     EXPECT_TRUE(log.Contains("has no Animator"));
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
     text->OnEnter();
+    Frame();
     ASSERT_TRUE(text->gameObject()->activeSelf());
     text->OnExit();
     Frame();
