@@ -22,6 +22,24 @@ def _hint_panel():
     return Sprite(s, (0.5, 0.5), border=(56, 56, 56, 56), note="9-slice tutorial hint banner")
 
 
+@sprite("tutorial", "icon_fire_ring")
+def _icon_fire_ring():
+    # The whole burning hoop, small enough to read as an icon beside a hint.
+    S = 128
+    s = Svg(S, S)
+    c, r = S / 2, 40
+    for i in range(14):
+        a = 2 * math.pi * i / 14
+        tip = (c + (r + 20) * math.cos(a), c + (r + 20) * math.sin(a))
+        l = (c + (r + 4) * math.cos(a - 0.2), c + (r + 4) * math.sin(a - 0.2))
+        rr = (c + (r + 4) * math.cos(a + 0.2), c + (r + 4) * math.sin(a + 0.2))
+        s.add(poly([l, tip, rr])(f'fill="#ff9f1c" stroke="{OUTLINE}" stroke-width="4" stroke-linejoin="round"'))
+    s.add(circle(c, c, r)(f'fill="none" stroke="{OUTLINE}" stroke-width="22"'))
+    s.add(circle(c, c, r)(f'fill="none" stroke="#f04a3c" stroke-width="12"'))
+    s.add(circle(c, c, r)(f'fill="none" stroke="#ffd23f" stroke-width="4"'))
+    return Sprite(s, (0.5, 0.5), note="fire ring icon for the tutorial hint")
+
+
 def _chest(s, x, y, w, h, open_lid):
     wood, wood_l, wood_d = "#c77a32", "#f0a860", "#8a4a1a"
     gold, gold_l, gold_d = "#ffd23f", "#fff1a6", "#e89a1c"
