@@ -9,6 +9,8 @@
 #include "engine/ui/UiTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/popup/PopupTypes.h"
+#include "framework/prizes/PrizeTypes.h"
+#include "framework/tutorial/TutorialTypes.h"
 #include "game/GameTypes.h"
 #include "game/config/ConfigTypes.h"
 #include "game/level/EndgameTypes.h"
@@ -30,6 +32,8 @@ void RegisterAllTypes() {
     OrvandiLib::RegisterFrameworkTypes();
     RegisterConfigTypes();
     OrvandiLib::RegisterPopupTypes();
+    OrvandiLib::RegisterTutorialTypes();
+    OrvandiLib::RegisterPrizeTypes();
     RegisterGameTypes();
     RegisterVehicleTypes();
     RegisterLevelTypes();

@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sprites_background  # noqa: E402,F401  (modules register their sprites on import)
 import sprites_car  # noqa: E402,F401
 import sprites_particles  # noqa: E402,F401
+import sprites_prizes  # noqa: E402,F401
 import sprites_props  # noqa: E402,F401
 import sprites_terrain  # noqa: E402,F401
 import sprites_menu  # noqa: E402,F401
