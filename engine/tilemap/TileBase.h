@@ -18,6 +18,10 @@ public:
     // Fills the cell's record (written in place; it arrives with the defaults).
     virtual void GetTileData(Vector3Int position, TilemapAccess& tilemap, TileData& tileData);
 
+    // True when a cell's record depends only on what is painted where, not on the records its neighbours
+    // show or on the order of refreshes; the map then fills a whole loaded map with one request per cell.
+    virtual bool DependsOnlyOnMap() const { return true; }
+
     static void Reflect(TypeBuilder<TileBase>& t);
 };
 

@@ -16,37 +16,14 @@
 namespace engine {
 namespace {
 
-int LocalIndex(Vector3Int p) {
-    int lx = p.x - Tilemap::FloorDiv(p.x) * Tilemap::kChunkSize;
-    int ly = p.y - Tilemap::FloorDiv(p.y) * Tilemap::kChunkSize;
-    return ly * Tilemap::kChunkSize + lx;
-}
-
 std::string CellText(Vector3Int p) {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
 }  // namespace
 
-TileBase* TilemapAccess::GetTile(Vector3Int position) const { return map_.GetTile(position); }
 const Sprite* TilemapAccess::GetSprite(Vector3Int position) const { return map_.GetSprite(position); }
 void TilemapAccess::RefreshTile(Vector3Int position) { map_.RefreshTile(position); }
-
-Tilemap::Cell* Tilemap::FindCell(Vector3Int position) const {
-    ChunkKey key = ChunkOf(position);
-    if (!cachedChunk_ || !(cachedKey_ == key)) {
-        auto it = chunks_.find(key);
-        if (it == chunks_.end()) return nullptr;
-        cachedKey_ = key;
-        cachedChunk_ = const_cast<Chunk*>(&it->second);
-    }
-    return &cachedChunk_->cells[static_cast<size_t>(LocalIndex(position))];
-}
-
-TileBase* Tilemap::GetTile(Vector3Int position) const {
-    Cell* cell = FindCell(position);
-    return cell ? cell->tile : nullptr;
-}
 
 const Sprite* Tilemap::GetSprite(Vector3Int position) const {
     Cell* cell = FindCell(position);
@@ -137,7 +114,12 @@ void Tilemap::RefreshAllTiles() {
         return a.first.x < b.first.x;
     });
     TilemapAccess access(*this);
-    for (auto& [pos, tile] : cells) tile->RefreshTile(pos, access);
+    for (auto& [pos, tile] : cells) {
+        // With every cell in place, a tile whose look depends only on the map gets the same record from
+        // one request as from the many a cell-by-cell refresh would make.
+        if (tile->DependsOnlyOnMap()) RefreshTile(pos);
+        else tile->RefreshTile(pos, access);
+    }
 }
 
 void Tilemap::ClearAllTiles() {

@@ -32,7 +32,8 @@ class TileBase;
 // legend, a row of another length) are logged with the file and the cell, and the rest of the map loads.
 class Tilemap : public Behaviour {
 public:
-    static constexpr int kChunkSize = 16;
+    static constexpr int kChunkShift = 4;
+    static constexpr int kChunkSize = 1 << kChunkShift;
 
     struct Cell {
         TileBase* tile = nullptr;
@@ -63,7 +64,10 @@ public:
     // Paints (or with null erases) a cell the way a designer's brush does: the old and the new tile are
     // asked to refresh it, so neighbours that depend on it change too.
     void SetTile(Vector3Int position, std::shared_ptr<TileBase> tile);
-    TileBase* GetTile(Vector3Int position) const;
+    TileBase* GetTile(Vector3Int position) const {
+        Cell* cell = FindCell(position);
+        return cell ? cell->tile : nullptr;
+    }
     bool HasTile(Vector3Int position) const { return GetTile(position) != nullptr; }
     // The picture the cell currently shows (its last record); null for empty cells.
     const Sprite* GetSprite(Vector3Int position) const;
@@ -88,7 +92,10 @@ public:
     static ChunkKey ChunkOf(Vector3Int position) {
         return {FloorDiv(position.x), FloorDiv(position.y), position.z};
     }
-    static int FloorDiv(int v) { return v >= 0 ? v / kChunkSize : -((-v + kChunkSize - 1) / kChunkSize); }
+    static int FloorDiv(int v) { return v >> kChunkShift; }  // arithmetic shift: rounds towards minus infinity
+    static int LocalIndex(Vector3Int p) {
+        return ((p.y & (kChunkSize - 1)) << kChunkShift) | (p.x & (kChunkSize - 1));
+    }
     const ChunkMap& chunks() const { return chunks_; }
     // Moves with every change of any cell.
     uint64_t version() const { return version_; }
@@ -99,7 +106,16 @@ public:
     static void Reflect(TypeBuilder<Tilemap>& t);
 
 private:
-    Cell* FindCell(Vector3Int position) const;
+    Cell* FindCell(Vector3Int position) const {
+        const ChunkKey key = ChunkOf(position);
+        if (!cachedChunk_ || !(cachedKey_ == key)) {
+            auto it = chunks_.find(key);
+            if (it == chunks_.end()) return nullptr;
+            cachedKey_ = key;
+            cachedChunk_ = const_cast<Chunk*>(&it->second);
+        }
+        return &cachedChunk_->cells[static_cast<size_t>(LocalIndex(position))];
+    }
     void Touch(Chunk& chunk);
     void Place(Vector3Int position, const std::shared_ptr<TileBase>& tile);
     std::string Describe() const;

@@ -1,6 +1,7 @@
 #include "engine/tilemap/TilemapCollider2D.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/reflect/Reflect.h"
 
@@ -26,40 +27,56 @@ void TilemapCollider2D::ComputeEdges(const Tilemap& map, const Tilemap::ChunkKey
         if (!cell.tile || cell.data.colliderType == TileColliderType::None) continue;
         const int x = key.x * n + i % n, y = key.y * n + i / n;
         // Each exposed side, directed with the solid cell on its left.
-        if (!Solid(map, x, y - 1)) out.edges.push_back({x, y, x + 1, y});
-        if (!Solid(map, x + 1, y)) out.edges.push_back({x + 1, y, x + 1, y + 1});
-        if (!Solid(map, x, y + 1)) out.edges.push_back({x + 1, y + 1, x, y + 1});
-        if (!Solid(map, x - 1, y)) out.edges.push_back({x, y + 1, x, y});
+        if (!Solid(map, x, y - 1)) out.edges.push_back({x, y, x + 1, y, key});
+        if (!Solid(map, x + 1, y)) out.edges.push_back({x + 1, y, x + 1, y + 1, key});
+        if (!Solid(map, x, y + 1)) out.edges.push_back({x + 1, y + 1, x, y + 1, key});
+        if (!Solid(map, x - 1, y)) out.edges.push_back({x, y + 1, x, y, key});
     }
 }
 
-void TilemapCollider2D::JoinOutlines() {
-    std::vector<Edge> all;
-    for (const auto& [key, ce] : edges_) all.insert(all.end(), ce.edges.begin(), ce.edges.end());
-    // Sorted so that the same map always gives the same loops, whatever the hash order.
-    std::sort(all.begin(), all.end(), [](const Edge& a, const Edge& b) {
-        return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 != b.x0 ? a.x0 < b.x0 : a.x1 != b.x1 ? a.x1 < b.x1 : a.y1 < b.y1;
-    });
-    std::unordered_map<uint64_t, std::vector<int>> from;
-    from.reserve(all.size());
-    for (size_t i = 0; i < all.size(); ++i) from[VertexKey(all[i].x0, all[i].y0)].push_back(static_cast<int>(i));
-    std::vector<char> used(all.size(), 0);
-    outlines_.clear();
-    for (size_t start = 0; start < all.size(); ++start) {
+void TilemapCollider2D::JoinOutlines(const std::vector<Tilemap::ChunkKey>& changed, bool all) {
+    std::unordered_set<Tilemap::ChunkKey, Tilemap::ChunkKeyHash> dirty(changed.begin(), changed.end());
+    // Loops that touch no changed chunk stay as they are; the sides of the others outside the changed
+    // chunks are joined again with the new sides of the changed ones. Every vertex of the outlines has as
+    // many sides arriving as leaving, so the kept loops never need a side of the rest.
+    std::vector<Edge> pool;
+    std::vector<Loop> kept;
+    for (Loop& loop : loops_) {
+        bool touched = all;
+        for (size_t i = 0; i < loop.chunks.size() && !touched; ++i) touched = dirty.count(loop.chunks[i]) > 0;
+        if (!touched) {
+            kept.push_back(std::move(loop));
+            continue;
+        }
+        for (const Edge& e : loop.edges) {
+            if (!all && !dirty.count(e.chunk)) pool.push_back(e);
+        }
+    }
+    for (const auto& [key, ce] : edges_) {
+        if (all || dirty.count(key)) pool.insert(pool.end(), ce.edges.begin(), ce.edges.end());
+    }
+    loops_ = std::move(kept);
+    // Sides by start vertex; sorted on the side too, so that the same map always gives the same loops.
+    std::vector<std::pair<uint64_t, int>> from(pool.size());
+    for (size_t i = 0; i < pool.size(); ++i) from[i] = {VertexKey(pool[i].x0, pool[i].y0), static_cast<int>(i)};
+    std::sort(from.begin(), from.end());
+    std::vector<char> used(pool.size(), 0);
+    for (size_t start = 0; start < pool.size(); ++start) {
         if (used[start]) continue;
-        std::vector<Edge> loop;
+        Loop loop;
         int current = static_cast<int>(start);
         while (current >= 0 && !used[static_cast<size_t>(current)]) {
             used[static_cast<size_t>(current)] = 1;
-            const Edge e = all[static_cast<size_t>(current)];
-            loop.push_back(e);
+            const Edge e = pool[static_cast<size_t>(current)];
+            loop.edges.push_back(e);
             const int dx = e.x1 - e.x0, dy = e.y1 - e.y0;
             int next = -1, bestTurn = -2;
-            auto it = from.find(VertexKey(e.x1, e.y1));
-            if (it == from.end()) break;
-            for (int candidate : it->second) {
+            const uint64_t end = VertexKey(e.x1, e.y1);
+            auto it = std::lower_bound(from.begin(), from.end(), std::pair<uint64_t, int>{end, -1});
+            for (; it != from.end() && it->first == end; ++it) {
+                const int candidate = it->second;
                 if (used[static_cast<size_t>(candidate)]) continue;
-                const Edge& c = all[static_cast<size_t>(candidate)];
+                const Edge& c = pool[static_cast<size_t>(candidate)];
                 // Where two regions touch at a corner, turning left keeps to the region being walked round.
                 const int cross = dx * (c.y1 - c.y0) - dy * (c.x1 - c.x0);
                 const int turn = cross > 0 ? 1 : cross == 0 ? 0 : -1;
@@ -68,16 +85,25 @@ void TilemapCollider2D::JoinOutlines() {
             current = next;
         }
         // Corners only: a straight run of cell sides is one edge.
-        std::vector<Vector2> points;
-        const size_t m = loop.size();
+        const size_t m = loop.edges.size();
         for (size_t i = 0; i < m; ++i) {
-            const Edge& prev = loop[(i + m - 1) % m];
-            const Edge& cur = loop[i];
+            const Edge& prev = loop.edges[(i + m - 1) % m];
+            const Edge& cur = loop.edges[i];
             if ((prev.x1 - prev.x0) == (cur.x1 - cur.x0) && (prev.y1 - prev.y0) == (cur.y1 - cur.y0)) continue;
-            points.push_back({static_cast<float>(cur.x0), static_cast<float>(cur.y0)});
+            loop.corners.push_back({static_cast<float>(cur.x0), static_cast<float>(cur.y0)});
         }
-        if (points.size() >= 3) outlines_.push_back(std::move(points));
+        for (const Edge& e : loop.edges) {
+            if (loop.chunks.empty() || !(loop.chunks.back() == e.chunk)) {
+                if (std::find(loop.chunks.begin(), loop.chunks.end(), e.chunk) == loop.chunks.end()) {
+                    loop.chunks.push_back(e.chunk);
+                }
+            }
+        }
+        if (loop.corners.size() >= 3) loops_.push_back(std::move(loop));
     }
+    outlines_.clear();
+    outlines_.reserve(loops_.size());
+    for (const Loop& loop : loops_) outlines_.push_back(loop.corners);
 }
 
 void TilemapCollider2D::Sync() {
@@ -100,6 +126,7 @@ void TilemapCollider2D::Sync() {
         }
         for (auto it = edges_.begin(); it != edges_.end();) {
             if (!map->chunks().count(it->first)) {
+                redo.push_back(it->first);
                 redo.push_back({it->first.x - 1, it->first.y, it->first.z});
                 redo.push_back({it->first.x + 1, it->first.y, it->first.z});
                 redo.push_back({it->first.x, it->first.y - 1, it->first.z});
@@ -109,12 +136,13 @@ void TilemapCollider2D::Sync() {
                 ++it;
             }
         }
+        const bool first = edges_.empty();
         for (const Tilemap::ChunkKey& key : redo) {
             auto c = map->chunks().find(key);
             if (c == map->chunks().end()) continue;
             ComputeEdges(*map, key, c->second, edges_[key]);
         }
-        JoinOutlines();
+        JoinOutlines(redo, first);
         if (registered_) Rebuild();
     }
     const bool want = wanted_ && !outlines_.empty();

@@ -35,6 +35,12 @@ protected:
 private:
     struct Edge {
         int x0, y0, x1, y1;
+        Tilemap::ChunkKey chunk;  // of the cell the side belongs to
+    };
+    struct Loop {
+        std::vector<Edge> edges;
+        std::vector<Vector2> corners;
+        std::vector<Tilemap::ChunkKey> chunks;  // each chunk it runs through, once
     };
     struct ChunkEdges {
         uint64_t version = 0;
@@ -42,9 +48,11 @@ private:
     };
     bool Solid(const Tilemap& map, int x, int y) const;
     void ComputeEdges(const Tilemap& map, const Tilemap::ChunkKey& key, const Tilemap::Chunk& chunk, ChunkEdges& out);
-    void JoinOutlines();
+    // Re-traces the loops that run through the given chunks (all loops when `all`), keeping the others.
+    void JoinOutlines(const std::vector<Tilemap::ChunkKey>& changed, bool all);
 
     std::unordered_map<Tilemap::ChunkKey, ChunkEdges, Tilemap::ChunkKeyHash> edges_;
+    std::vector<Loop> loops_;
     std::vector<std::vector<Vector2>> outlines_;
     uint64_t seenVersion_ = ~0ull;
     bool wanted_ = false;      // enabled by its object

@@ -59,6 +59,15 @@ void TilemapRenderer::Build(const Tilemap::ChunkKey& key, const Tilemap::Chunk& 
     out.version = chunk.version;
 }
 
+void TilemapRenderer::BuildMeshes() {
+    Tilemap* map = GetComponent<Tilemap>();
+    if (!map) return;
+    for (const auto& [key, chunk] : map->chunks()) {
+        ChunkMesh& cm = meshes_[key];
+        if (cm.version != chunk.version) Build(key, chunk, *map, cm);
+    }
+}
+
 void TilemapRenderer::Render(const RenderContext& context) {
     lastDrawnChunks_ = 0;
     Tilemap* map = GetComponent<Tilemap>();

@@ -23,6 +23,9 @@ public:
     void Render(const RenderContext& context) override;
     bool WorldBounds(Vector4& bounds) const override;
 
+    // Builds the meshes of every chunk that changed (after loading a map, say), so that the first frame that
+    // shows them does not pay for it.
+    void BuildMeshes();
     // What the last Render did, for tests and benchmarks.
     int lastDrawnChunks() const { return lastDrawnChunks_; }
     int meshBuilds() const { return meshBuilds_; }

@@ -37,6 +37,8 @@ public:
 
     void RefreshTile(engine::Vector3Int location, engine::TilemapAccess& tileMap) override;
     void GetTileData(engine::Vector3Int location, engine::TilemapAccess& tileMap, engine::TileData& tileData) override;
+    // The forced passes read what the neighbours show, so only a one-pass asset qualifies.
+    bool DependsOnlyOnMap() const override { return fallbackForce == FallbackForce::None; }
     // The next shape of the fallback chain.
     int GetFallback(int id) const;
 
