@@ -93,12 +93,13 @@ void TilemapCollider2D::JoinOutlines(const std::vector<Tilemap::ChunkKey>& chang
             loop.corners.push_back({static_cast<float>(cur.x0), static_cast<float>(cur.y0)});
         }
         for (const Edge& e : loop.edges) {
-            if (loop.chunks.empty() || !(loop.chunks.back() == e.chunk)) {
-                if (std::find(loop.chunks.begin(), loop.chunks.end(), e.chunk) == loop.chunks.end()) {
-                    loop.chunks.push_back(e.chunk);
-                }
-            }
+            if (loop.chunks.empty() || !(loop.chunks.back() == e.chunk)) loop.chunks.push_back(e.chunk);
         }
+        auto order = [](const Tilemap::ChunkKey& a, const Tilemap::ChunkKey& b) {
+            return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+        };
+        std::sort(loop.chunks.begin(), loop.chunks.end(), order);
+        loop.chunks.erase(std::unique(loop.chunks.begin(), loop.chunks.end()), loop.chunks.end());
         if (loop.corners.size() >= 3) loops_.push_back(std::move(loop));
     }
     outlines_.clear();
@@ -143,14 +144,14 @@ void TilemapCollider2D::Sync() {
             ComputeEdges(*map, key, c->second, edges_[key]);
         }
         JoinOutlines(redo, first);
-        if (registered_) Rebuild();
+        if (inWorld_) Rebuild();
     }
     const bool want = wanted_ && !outlines_.empty();
-    if (want && !registered_) {
-        registered_ = true;
+    if (want && !inWorld_) {
+        inWorld_ = true;
         Collider2D::OnEnable();
-    } else if (!want && registered_) {
-        registered_ = false;
+    } else if (!want && inWorld_) {
+        inWorld_ = false;
         Collider2D::OnDisable();
     }
 }
@@ -178,8 +179,8 @@ void TilemapCollider2D::OnEnable() {
 
 void TilemapCollider2D::OnDisable() {
     wanted_ = false;
-    if (registered_) {
-        registered_ = false;
+    if (inWorld_) {
+        inWorld_ = false;
         Collider2D::OnDisable();
     }
 }

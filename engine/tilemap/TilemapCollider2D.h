@@ -56,7 +56,7 @@ private:
     std::vector<std::vector<Vector2>> outlines_;
     uint64_t seenVersion_ = ~0ull;
     bool wanted_ = false;      // enabled by its object
-    bool registered_ = false;  // handed to the physics world (only while there is something solid)
+    bool inWorld_ = false;  // handed to the physics world (only while there is something solid)
 };
 
 }  // namespace engine
