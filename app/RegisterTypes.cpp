@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/runtime/CoreTypes.h"
+#include "engine/tilemap/TilemapTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "framework/FrameworkTypes.h"
 #include "framework/popup/PopupTypes.h"
@@ -27,6 +28,7 @@ void RegisterAllTypes() {
     engine::RegisterAnimationTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterRenderTypes();
+    engine::RegisterTilemapTypes();
     engine::RegisterParticleTypes();
     engine::RegisterUiTypes();
     OrvandiLib::RegisterFrameworkTypes();

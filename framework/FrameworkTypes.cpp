@@ -3,6 +3,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/tilemap/TilemapTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "framework/analytics/AnalyticsManager.h"
 #include "framework/audio/OSTManager.h"
@@ -23,6 +24,7 @@
 #include "framework/utils/AnimationEventForwarder.h"
 #include "framework/utils/DisableInProduction.h"
 #include "framework/utils/FramerateLabel.h"
+#include "framework/utils/OmniTerrain.h"
 
 namespace OrvandiLib {
 
@@ -54,6 +56,9 @@ void RegisterFrameworkTypes() {
     engine::RegisterType<Utils::DisableInProduction>();
     engine::RegisterType<Utils::FramerateLabel>();
     engine::RegisterType<Utils::AnimationEventForwarder>();
+    // Auto-tiles are tile assets on the engine's tilemap.
+    engine::RegisterTilemapTypes();
+    engine::RegisterType<Utils::OmniTerrain>();
 
     // Plugged into the frame here, at start-up, rather than on the first event in the middle of a frame.
     Analytics::AnalyticsClient::Get();

@@ -18,6 +18,9 @@ struct ColliderShapes {
     std::vector<std::vector<Vector2>> polygons;
     // An open polyline, solid from both sides.
     std::vector<Vector2> chain;
+    // Closed outlines, each counter-clockwise around solid ground (clockwise around a hole): solid from
+    // the outside only, with no seam at any corner (tile outlines).
+    std::vector<std::vector<Vector2>> loops;
 };
 
 }  // namespace engine

@@ -547,6 +547,11 @@ void PhysicsWorld::BuildFixtures(Collider2D& c) {
             add(shape);
         }
     }
+    for (const auto& loop : built.loops) {
+        b2ChainShape shape;
+        shape.CreateLoop(loop.data(), static_cast<int32>(loop.size()));
+        add(shape);
+    }
     if (rb) rb->massDirty_ = true;
 }
 

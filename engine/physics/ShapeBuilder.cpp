@@ -360,7 +360,27 @@ bool BuildShapes(const ColliderShapes& local, const Affine2D& toBody, bool dynam
         out.chains.push_back(std::move(chain));
     }
 
-    if (out.circles.empty() && out.polygons.empty() && out.chains.empty()) {
+    for (const auto& outline : local.loops) {
+        std::vector<b2Vec2> loop;
+        loop.reserve(outline.size());
+        for (Vector2 p : outline) {
+            Vector2 q = toBody.Apply(p);
+            if (!checkPoint(q)) return false;
+            if (loop.empty() || Vector2::Distance(q, FromB2(loop.back())) >= kChainWeld) loop.push_back(ToB2(q));
+        }
+        while (loop.size() > 1 && Vector2::Distance(FromB2(loop.front()), FromB2(loop.back())) < kChainWeld) {
+            loop.pop_back();
+        }
+        if (loop.size() < 3) {
+            error = "an outline has fewer than three distinct points";
+            return false;
+        }
+        // A mirroring scale turns the winding over, and with it the solid side.
+        if (toBody.ex.x * toBody.ey.y - toBody.ex.y * toBody.ey.x < 0.0f) std::reverse(loop.begin(), loop.end());
+        out.loops.push_back(std::move(loop));
+    }
+
+    if (out.circles.empty() && out.polygons.empty() && out.chains.empty() && out.loops.empty()) {
         error = "there is no shape";
         return false;
     }

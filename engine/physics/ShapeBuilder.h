@@ -18,6 +18,8 @@ struct BuiltShapes {
     // Each polyline becomes two one-sided chains facing opposite ways, so it is solid from both sides and
     // still smooth across its joints.
     std::vector<std::vector<b2Vec2>> chains;
+    // Closed one-sided loops, solid on the outside of their counter-clockwise turn.
+    std::vector<std::vector<b2Vec2>> loops;
 };
 
 // Maps local pieces through toBody and checks them. On failure returns false with a reason fit for a

@@ -17,6 +17,7 @@ import sprites_prizes  # noqa: E402,F401
 import sprites_props  # noqa: E402,F401
 import sprites_terrain  # noqa: E402,F401
 import sprites_menu  # noqa: E402,F401
+import sprites_tiles  # noqa: E402,F401
 import sprites_ui  # noqa: E402,F401
 from registry import SPRITES  # noqa: E402
 

@@ -1,0 +1,142 @@
+// The tilemap at level size: 1,000 x 200 cells with 50,000 painted with the rock auto-tile (a ground 40 cells
+// deep along the whole map and 100 floating blocks of 20 x 5). Budgets: loading the map with its meshes and
+// collider built 50 ms; repainting one cell (its neighbourhood refreshed, its chunk's mesh and the collider
+// rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/object/GameObject.h"
+#include "engine/render/Draw2D.h"
+#include "engine/render/PixelBuffer.h"
+#include "engine/runtime/CoreTypes.h"
+#include "engine/runtime/ProjectSettings.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/tilemap/TileBase.h"
+#include "engine/tilemap/Tilemap.h"
+#include "engine/tilemap/TilemapCollider2D.h"
+#include "engine/tilemap/TilemapRenderer.h"
+#include "framework/FrameworkTypes.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 200, kGround = 40;
+
+std::string MapText() {
+    std::vector<std::string> rows(kHeight, std::string(kWidth, '.'));
+    // Rows are written top first: row r is y = kHeight - 1 - r.
+    for (int y = 0; y < kGround; ++y) rows[static_cast<size_t>(kHeight - 1 - y)].assign(kWidth, '#');
+    for (int b = 0; b < 100; ++b) {
+        const int x0 = (b % 25) * 40 + 5, y0 = kGround + 10 + (b / 25) * 35 + (b % 3) * 6;
+        for (int y = y0; y < y0 + 5; ++y) {
+            for (int x = x0; x < x0 + 20; ++x) rows[static_cast<size_t>(kHeight - 1 - y)][static_cast<size_t>(x)] = '#';
+        }
+    }
+    std::string text = R"({"legend": {"#": "tiles/Rock.json"}, "origin": [0, 0], "layers": [{"z": 0, "rows": [)";
+    for (size_t r = 0; r < rows.size(); ++r) text += (r ? ",\"" : "\"") + rows[r] + "\"";
+    return text + "]}]}";
+}
+
+struct MapRig {
+    GameObject* go = nullptr;
+    Tilemap* map = nullptr;
+    TilemapRenderer* renderer = nullptr;
+    TilemapCollider2D* collider = nullptr;
+};
+
+void Boot() {
+    Log::SetStderrEnabled(false);
+    Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
+    ProjectSettings::Load();
+    Runtime::Get().Reset();
+    RegisterCoreTypes();
+    OrvandiLib::RegisterFrameworkTypes();
+    Random::InitState(1);
+}
+
+MapRig Make() {
+    MapRig rig;
+    rig.go = GameObject::Create("Map");
+    rig.map = rig.go->AddComponent<Tilemap>();
+    rig.renderer = rig.go->AddComponent<TilemapRenderer>();
+    rig.collider = rig.go->AddComponent<TilemapCollider2D>();
+    return rig;
+}
+
+void Load(MapRig& rig, const std::string& text) {
+    rig.map->LoadLayoutText(text, "bench.tiles.json");
+    rig.renderer->BuildMeshes();
+    rig.collider->Sync();
+}
+
+void BM_LoadMap(benchmark::State& state) {
+    Boot();
+    const std::string text = MapText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MapRig rig = Make();
+        state.ResumeTiming();
+        Load(rig, text);
+        state.PauseTiming();
+        if (rig.map->tileCount() != 50000) state.SkipWithError("the map does not have 50,000 cells");
+        Runtime::Get().Reset();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = 50000;
+    Runtime::Get().Reset();
+}
+BENCHMARK(BM_LoadMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_RepaintCell(benchmark::State& state) {
+    Boot();
+    MapRig rig = Make();
+    Load(rig, MapText());
+    // A cell on the ground's surface in the middle of the map, erased and painted in turn.
+    const Vector3Int cell{500, kGround - 1, 0};
+    auto owner = AssetDatabase::Load<TileBase>("tiles/Rock.json");
+    bool erase = true;
+    for (auto _ : state) {
+        rig.map->SetTile(cell, erase ? nullptr : owner);
+        rig.renderer->BuildMeshes();
+        rig.collider->Sync();
+        erase = !erase;
+        // A frame passes between repaints, as in play: the physics step settles the new shapes in.
+        state.PauseTiming();
+        Runtime::Get().RunFrame(1.0f / 60.0f);
+        state.ResumeTiming();
+    }
+    Runtime::Get().Reset();
+}
+BENCHMARK(BM_RepaintCell)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_DrawScreenful(benchmark::State& state) {
+    Boot();
+    MapRig rig = Make();
+    Load(rig, MapText());
+    PixelBuffer target(1280, 720, 0xFF8FD3F4u);
+    Draw2D::TargetScope scope(&target, {});
+    // The game's camera (24 m of height on 720 rows) looking at the ground's surface with blocks above it.
+    const float ppu = 720.0f / 24.0f, cx = 500.0f, cy = static_cast<float>(kGround) + 6.0f;
+    RenderContext ctx;
+    ctx.worldToPixel = Matrix2D::Translate({640.0f - cx * ppu, 360.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
+    ctx.viewBounds = {cx - 640.0f / ppu, cy - 12.0f, cx + 640.0f / ppu, cy + 12.0f};
+    rig.renderer->Render(ctx);
+    Draw2D::Flush();
+    for (auto _ : state) {
+        rig.renderer->Render(ctx);
+        Draw2D::Flush();
+    }
+    state.counters["chunks"] = rig.renderer->lastDrawnChunks();
+    Runtime::Get().Reset();
+}
+BENCHMARK(BM_DrawScreenful)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
