@@ -1,5 +1,6 @@
 #include "framework/FrameworkTypes.h"
 
+#include "engine/animation/StateMachineBehaviour.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/RenderTypes.h"
@@ -16,7 +17,16 @@
 #include "framework/saving/SaveGameManager.h"
 #include "framework/settings/CustomSettingsObject.h"
 #include "framework/settings/CustomSettingsTemplate.h"
+#include "framework/parallax/ParallaxBackground.h"
+#include "framework/parallax/ParallaxElement.h"
+#include "framework/particle/ParticleActions.h"
+#include "framework/particle/ParticleAttractor.h"
+#include "framework/particle/ParticleSystemAutoDestroy.h"
+#include "framework/ui/TiledBackground.h"
 #include "framework/utils/AnimationEventForwarder.h"
+#include "framework/utils/BillboardText.h"
+#include "framework/utils/DestroyAfter.h"
+#include "framework/utils/RandomAnimationStartTime.h"
 #include "framework/utils/DisableInProduction.h"
 #include "framework/utils/FramerateLabel.h"
 
@@ -45,6 +55,17 @@ void RegisterFrameworkTypes() {
     engine::RegisterType<Utils::DisableInProduction>();
     engine::RegisterType<Utils::FramerateLabel>();
     engine::RegisterType<Utils::AnimationEventForwarder>();
+    // Backgrounds and effects.
+    engine::RegisterType<Parallax::ParallaxBackground::ParallaxLayer>();
+    engine::RegisterType<Parallax::ParallaxBackground>();
+    engine::RegisterType<Parallax::ParallaxElement>();
+    engine::RegisterType<UI::TiledBackground>();
+    engine::RegisterType<Particle::ParticleActions>();
+    engine::RegisterType<Particle::ParticleAttractor>();
+    engine::RegisterType<Particle::ParticleSystemAutoDestroy>();
+    engine::RegisterType<Utils::BillboardText>();
+    engine::RegisterType<Utils::RandomAnimationStartTime>();
+    engine::RegisterStateMachineBehaviour<Utils::DestroyAfter>();
 
     // Plugged into the frame here, at start-up, rather than on the first event in the middle of a frame.
     Analytics::AnalyticsClient::Get();
