@@ -173,8 +173,17 @@ json CopyEntry(const engine::GameObject& child, const std::string& prefabPath) {
     return e;
 }
 
-std::string Render(const json& value, const std::string& indent) {
-    std::string text = value.dump(2);
+// The file's own indent step: the spaces before its second line ("{" then the first member).
+int IndentStep(const std::string& text) {
+    const size_t line = text.find('\n');
+    if (line == std::string::npos) return 2;
+    size_t n = 0;
+    while (line + 1 + n < text.size() && text[line + 1 + n] == ' ') ++n;
+    return n == 0 ? 2 : static_cast<int>(n);
+}
+
+std::string Render(const json& value, const std::string& indent, int step) {
+    std::string text = value.dump(step);
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -226,6 +235,7 @@ BakeResult BakeScene(const std::string& scenePath, const std::string& original) 
     };
     std::vector<Splice> splices;
     Spans spans(original);
+    const int step = IndentStep(original);
     for (const Site& s : sites) {
         engine::GameObject* go = Resolve(*scene, s.objectPath);
         auto* generator = go ? go->GetComponent<CollectableGenerator>() : nullptr;
@@ -246,7 +256,7 @@ BakeResult BakeScene(const std::string& scenePath, const std::string& original) 
         size_t keyAt = 0;
         const size_t value = spans.Member(entry, "children", &keyAt);
         if (value != std::string::npos) {
-            splices.push_back({value, spans.End(value), Render(children, spans.IndentOf(keyAt))});
+            splices.push_back({value, spans.End(value), Render(children, spans.IndentOf(keyAt), step)});
         } else if (!children.empty()) {
             // No list yet: a new last member, indented like the entry's other members.
             size_t firstKey = spans.SkipSpace(spans.SkipSpace(entry) + 1);
@@ -254,7 +264,7 @@ BakeResult BakeScene(const std::string& scenePath, const std::string& original) 
             const size_t close = spans.End(entry) - 1;
             size_t last = close;
             while (last > entry && std::string_view(" \n\r\t").find(original[last - 1]) != std::string_view::npos) --last;
-            splices.push_back({last, last, ",\n" + indent + "\"children\": " + Render(children, indent)});
+            splices.push_back({last, last, ",\n" + indent + "\"children\": " + Render(children, indent, step)});
         }
     }
     runtime.Reset();
