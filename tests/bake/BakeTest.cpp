@@ -42,7 +42,9 @@ const char* const kScene = R"({
 class BakeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(BRAMBLIX_BINARY_DIR) / "bake-test-content";
+        // One folder per test: CTest runs them side by side.
+        dir_ = fs::path(BRAMBLIX_BINARY_DIR) /
+               ("bake-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "prefabs");
         std::ofstream(dir_ / "prefabs" / "Pickup.prefab.json") << R"({"name": "Pickup"})";
