@@ -43,7 +43,7 @@ public:
             p = SkipSpace(p + 1);
             if (t_[p] == close) return p + 1;
             for (;;) {
-                if (c == '{') p = SkipSpace(StringEnd(SkipSpace(p)) ) + 1;  // key and colon
+                if (c == '{') p = SkipSpace(StringEnd(SkipSpace(p))) + 1;  // the key and its colon
                 p = SkipSpace(End(p));
                 if (t_[p] == close) return p + 1;
                 p = p + 1;  // comma
@@ -107,7 +107,7 @@ private:
 // A layout object found in the file: where its entry is, and the path of names that finds it once loaded.
 struct Site {
     std::vector<Step> jsonPath;  // from the document root to the entry
-    std::vector<int> objectPath; // root index, then child indices
+    std::vector<int> objectPath;  // root index, then child indices
     std::string where;
     bool insidePrefab = false;
 };
