@@ -1,5 +1,6 @@
 #include "framework/FrameworkTypes.h"
 
+#include "engine/animation/StateMachineBehaviour.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/RenderTypes.h"
@@ -14,6 +15,11 @@
 #include "framework/levels/WorldSO.h"
 #include "framework/logs/Pop.h"
 #include "framework/logs/PopLog.h"
+#include "framework/parallax/ParallaxBackground.h"
+#include "framework/parallax/ParallaxElement.h"
+#include "framework/particle/ParticleActions.h"
+#include "framework/particle/ParticleAttractor.h"
+#include "framework/particle/ParticleSystemAutoDestroy.h"
 #include "framework/saving/SaveGameManager.h"
 #include "framework/settings/CustomSettingsObject.h"
 #include "framework/settings/CustomSettingsTemplate.h"
@@ -21,10 +27,14 @@
 #include "framework/ui/DragAreaDetector.h"
 #include "framework/ui/HorizontalCaroussel.h"
 #include "framework/ui/SwipeDetection.h"
+#include "framework/ui/TiledBackground.h"
 #include "framework/utils/AnimationEventForwarder.h"
+#include "framework/utils/BillboardText.h"
+#include "framework/utils/DestroyAfter.h"
 #include "framework/utils/DisableInProduction.h"
 #include "framework/utils/FramerateLabel.h"
 #include "framework/utils/OmniTerrain.h"
+#include "framework/utils/RandomAnimationStartTime.h"
 
 namespace OrvandiLib {
 
@@ -59,6 +69,17 @@ void RegisterFrameworkTypes() {
     // Auto-tiles are tile assets on the engine's tilemap.
     engine::RegisterTilemapTypes();
     engine::RegisterType<Utils::OmniTerrain>();
+    // Backgrounds and effects.
+    engine::RegisterType<Parallax::ParallaxBackground::ParallaxLayer>();
+    engine::RegisterType<Parallax::ParallaxBackground>();
+    engine::RegisterType<Parallax::ParallaxElement>();
+    engine::RegisterType<UI::TiledBackground>();
+    engine::RegisterType<Particle::ParticleActions>();
+    engine::RegisterType<Particle::ParticleAttractor>();
+    engine::RegisterType<Particle::ParticleSystemAutoDestroy>();
+    engine::RegisterType<Utils::BillboardText>();
+    engine::RegisterType<Utils::RandomAnimationStartTime>();
+    engine::RegisterStateMachineBehaviour<Utils::DestroyAfter>();
 
     // Plugged into the frame here, at start-up, rather than on the first event in the middle of a frame.
     Analytics::AnalyticsClient::Get();

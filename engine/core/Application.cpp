@@ -11,6 +11,7 @@ struct AppState {
     std::string contentPath = "content";
     bool debug = false;
     bool headless = false;
+    bool playing = true;
     bool quit = false;
     int startWorld = -1;
     int startLevel = -1;
@@ -49,6 +50,9 @@ void Application::SetContentPath(const std::string& path) { State().contentPath 
 
 bool Application::isDebugBuild() { return State().debug; }
 void Application::SetDebugBuild(bool debug) { State().debug = debug; }
+
+bool Application::isPlaying() { return State().playing; }
+void Application::SetPlaying(bool playing) { State().playing = playing; }
 
 bool Application::isHeadless() { return State().headless; }
 void Application::SetHeadless(bool headless) { State().headless = headless; }

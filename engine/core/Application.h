@@ -20,6 +20,10 @@ public:
     static bool isDebugBuild();
     static void SetDebugBuild(bool debug);
 
+    // False while the engine runs frames at edit time (baking): only behaviours that run in edit mode wake.
+    static bool isPlaying();
+    static void SetPlaying(bool playing);
+
     static bool isHeadless();
     static void SetHeadless(bool headless);
 

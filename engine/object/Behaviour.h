@@ -37,6 +37,10 @@ public:
     virtual void OnTriggerStay2D(Collider2D&) {}
     virtual void OnTriggerExit2D(Collider2D&) {}
 
+    // Whether the runtime wakes and runs this behaviour while the application is not playing (edit-time
+    // layout, baking). Most game code must not run then, so the default is no.
+    virtual bool runsInEditMode() const { return false; }
+
     // Runs the routine up to its first wait now; the runtime resumes it from then on. Starting a routine on
     // an inactive object does nothing and logs a warning.
     RoutineHandle StartRoutine(Routine routine);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -146,6 +147,7 @@ struct LifecycleOps {
     static void Activate(Runtime::Impl& impl, Behaviour* b) {
         GameObject* go = b->gameObject();
         if (b->isMarkedForDestroy()) return;
+        if (!Application::isPlaying() && !b->runsInEditMode()) return;  // edit time: see EditMode.h
         if (!b->awoken_) {
             b->awoken_ = true;
             Ref<Behaviour> alive(b);

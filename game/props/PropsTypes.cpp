@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/RenderTypes.h"
+#include "framework/FrameworkTypes.h"
 #include "game/props/BoostCollectable.h"
 #include "game/props/BreakableBox.h"
 #include "game/props/Bumper.h"
@@ -23,6 +24,8 @@ void RegisterPropsTypes() {
     engine::RegisterRenderTypes();
     engine::RegisterAnimationTypes();
     engine::RegisterParticleTypes();
+    // Effects remove themselves and looping props start at random phases with the framework's helpers.
+    OrvandiLib::RegisterFrameworkTypes();
 
     engine::RegisterType<Damageable>();
     engine::RegisterType<BoostCollectable>();

@@ -250,6 +250,18 @@ sprite("background", "cloud_2")(lambda: cloud(62, 300, 150, 3))
 sprite("background", "cloud_3")(lambda: cloud(63, 540, 210, 5))
 
 
+@sprite("background", "sky_haze")
+def _sky_haze():
+    # One world unit of a seamless tile: soft specks of light on a diagonal lattice. A tiled background
+    # samples it in world units over the sky, so it drifts by as the camera travels.
+    S = 64
+    s = Svg(S, S)
+    for cx, cy, r, a in ((16, 16, 9, 0.2), (48, 48, 6, 0.14)):
+        g = s.rad([(0, ("#ffffff", a)), (0.6, ("#ffffff", a * 0.5)), (1, ("#ffffff", 0))])
+        s.add(f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{g}"/>')
+    return Sprite(s, (0.5, 0.5), note="seamless tile, one world unit; tiled background over the sky")
+
+
 @sprite("background", "sun")
 def _sun():
     S = 360

@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Content, PropPrefab,
                                            PrefabCase{"TNT.prefab.json", "ExplosionTNT", false},
                                            PrefabCase{"FireRing.prefab.json", "FireRing", true},
                                            PrefabCase{"GroundBoost.prefab.json", "GroundBoost", true},
-                                           PrefabCase{"CrateDebris.prefab.json", "EffectLifetime", false},
-                                           PrefabCase{"Explosion.prefab.json", "EffectLifetime", false},
-                                           PrefabCase{"Splash.prefab.json", "EffectLifetime", false}));
+                                           PrefabCase{"CrateDebris.prefab.json", "ParticleSystemAutoDestroy", false},
+                                           PrefabCase{"Explosion.prefab.json", "ParticleSystemAutoDestroy", false},
+                                           PrefabCase{"Splash.prefab.json", "ParticleSystemAutoDestroy", false}));
 
 TEST_F(PropPrefabsTest, PropsNameTheirEffects) {
     auto crate = Load("Crate.prefab.json");
@@ -162,6 +162,33 @@ TEST_F(PropPrefabsTest, TheRingIsDrawnAroundTheCar) {
     EXPECT_EQ(front->sortingLayerName, "Default");
     EXPECT_LT(back->sortingOrder, -4);
     EXPECT_GT(front->sortingOrder, 0);
+}
+
+}  // namespace
+}  // namespace props_test
+
+namespace props_test {
+namespace {
+
+// Effects go once their last particle has died, not at a fixed time that cut the longest-lived ones off.
+TEST_F(PropPrefabsTest, EffectsLeaveWhenTheirParticlesAreDone) {
+    for (const char* path : {"CrateDebris.prefab.json", "Explosion.prefab.json", "Splash.prefab.json"}) {
+        engine::Ref<engine::GameObject> effect(Place(path, {0, 0}));
+        ASSERT_TRUE(effect) << path;
+        auto* system = effect->GetComponent<engine::ParticleSystem>();
+        ASSERT_NE(system, nullptr) << path;
+        int steps = 0;
+        int doneAt = -1;  // the first step after which nothing of the effect was alive
+        while (effect && steps < 500) {
+            if (doneAt < 0 && !system->IsAlive(true)) doneAt = steps;
+            Steps(1);
+            ++steps;
+        }
+        EXPECT_FALSE(effect) << path << " is never removed";
+        ASSERT_GE(doneAt, 0) << path;
+        EXPECT_LE(steps - doneAt, 2) << path << ": removed late";
+        EXPECT_GT(steps * kStep, 1.0f) << path << ": removed before its particles had lived";
+    }
 }
 
 }  // namespace

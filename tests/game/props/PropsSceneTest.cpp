@@ -75,7 +75,7 @@ TEST_F(PropsSceneTest, TheCarDrivesThroughEveryPropIntoThePool) {
     EXPECT_EQ(count("TNT!"), 0) << "the car's body set the explosive off, not the driver";
     // The rest of the level has its own tests; here only the props and their content must be clean.
     const char* ours[] = {"Props/", "prefabs/props", "BoostCollectable", "BreakableBox", "Bumper", "Chicken",
-                          "DeathArea", "ExplosionTNT", "FireRing", "GroundBoost", "EffectLifetime"};
+                          "DeathArea", "ExplosionTNT", "FireRing", "GroundBoost", "ParticleSystemAutoDestroy"};
     for (const auto& line : log.Lines()) {
         if (line.level == engine::LogLevel::Info) continue;
         for (const char* what : ours) {
