@@ -21,7 +21,7 @@ SettingsState& S() {
     return state;
 }
 
-// Set once the settings were loaded or set, or a first lookup tried the file.
+// Set once the settings were loaded or set.
 bool applied = false;
 
 void Apply(const nlohmann::json& json) {
@@ -88,13 +88,18 @@ int ProjectSettings::LayerIndex(const std::string& name) {
     int index = find();
     if (index < 0 && !applied) {
         // Content read before anyone loaded the settings (a tool, a test) still knows the layer names it
-        // is written with; a missing or bad file is reported by Load when the game starts, not here.
-        applied = true;
-        if (auto text = ReadWholeFile(AssetDatabase::FullPath("ProjectSettings.json"))) {
-            auto json = nlohmann::json::parse(*text, nullptr, false);
-            if (!json.is_discarded() && json.is_object()) Apply(json);
+        // is written with; a missing or bad file is reported by Load when the game starts, not here. Each
+        // content folder is tried once.
+        static std::string tried;
+        const std::string path = AssetDatabase::FullPath("ProjectSettings.json");
+        if (path != tried) {
+            tried = path;
+            if (auto text = ReadWholeFile(path)) {
+                auto json = nlohmann::json::parse(*text, nullptr, false);
+                if (!json.is_discarded() && json.is_object()) Apply(json);
+            }
+            index = find();
         }
-        index = find();
     }
     return index;
 }
