@@ -29,7 +29,7 @@ std::shared_ptr<AudioClip> Noise(int channels, int frequency, double seconds, un
 void MixOneSecond(Mixer& mixer, std::vector<float>& block) {
     for (int done = 0; done < Mixer::kSampleRate; done += kDeviceBlock) {
         const int frames = std::min(kDeviceBlock, Mixer::kSampleRate - done);
-        mixer.Render(block.data(), frames);
+        mixer.RenderMaster(block.data(), frames);  // what the device plays
         benchmark::DoNotOptimize(block.data());
     }
 }

@@ -11,7 +11,8 @@ build_pkgs=(build-essential cmake pkg-config git
 tool_pkgs=(libvorbis-dev librsvg2-bin)
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
-  clang libclang-rt-14-dev xvfb xauth)
+  clang libclang-rt-14-dev xvfb xauth
+  python3)  # the content formatter (tools/contentfmt), which a content test runs
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == "test" ]]; then want+=("${test_pkgs[@]}"); fi

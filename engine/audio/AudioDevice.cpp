@@ -28,8 +28,8 @@ void Callback(void* userdata, Uint8* stream, int length) {
     auto* mixer = static_cast<Mixer*>(userdata);
     auto* out = reinterpret_cast<float*>(stream);
     const int frames = length / static_cast<int>(sizeof(float) * Mixer::kChannels);
-    mixer->Render(out, frames);
-    for (int i = 0; i < frames * Mixer::kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    // The master limiter keeps the mix within full scale; clamping here would clip it.
+    mixer->RenderMaster(out, frames);
 }
 }  // namespace
 
@@ -94,7 +94,7 @@ void AudioDevice::Advance(double seconds) {
     state.scratch.resize(kBlock * Mixer::kChannels);
     while (frames > 0) {
         const int count = static_cast<int>(std::min<int64_t>(frames, kBlock));
-        mixer().Render(state.scratch.data(), count);
+        mixer().RenderMaster(state.scratch.data(), count);
         frames -= count;
     }
 }

@@ -12,6 +12,14 @@ namespace {
 // Render mixes in chunks of this many frames, taking the lock for each, so that the game thread never waits
 // long for it.
 constexpr int kChunkFrames = 256;
+// The master limiter: how long a peak holds the gain, and how quickly the level falls after that (the time
+// constant of its fall, in frames); peaks within a hair of the level it follows renew the hold, so that a
+// steady loud sound gets one steady gain.
+constexpr int kLimiterHoldFrames = 2400;  // 50 ms
+constexpr float kLimiterRelease = 0.99989584f;  // exp(-1 / (0.2 s * 48000))
+constexpr float kLimiterRenew = 0.99f;
+// The limiter's ceiling, a hair under full scale so that rounding never lands beyond it.
+constexpr float kLimiterCeiling = 0.999f;
 // A streaming voice decodes at least this many frames at a time.
 constexpr int64_t kStreamWindowFrames = 4096;
 
@@ -24,6 +32,8 @@ float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0
 struct Mixer::Voice {
     std::shared_ptr<const AudioClip> clip;
     float volumeScale = 1.0f;
+    uint64_t order = 0;   // one-shots: when it started, for the per-clip limit
+    int fadeLeft = -1;    // one-shots: frames of fade left once it was stolen; -1 while it plays on
     double anchor = 0.0;
     int64_t sinceAnchor = 0;
 
@@ -172,7 +182,10 @@ void RebasePosition(Voice& voice, float oldPitch) {
 }
 }  // namespace
 
-Mixer::Mixer() { finished_.reserve(64); }
+Mixer::Mixer() {
+    finished_.reserve(64);
+    fadeScratch_.resize(static_cast<size_t>(kChunkFrames) * kChannels);
+}
 Mixer::~Mixer() = default;
 
 std::vector<Voice> Mixer::TakeFinishedLocked() {
@@ -280,9 +293,32 @@ void Mixer::UnPause(Source& source) {
     source.paused = false;
 }
 
+bool Mixer::MakeRoomLocked(const AudioClip* clip, float gain) {
+    Voice* victim = nullptr;
+    float victimGain = 0.0f;
+    int playing = 0;
+    for (const SourceHandle& handle : sources_) {
+        Source& other = *handle;
+        const float sourceGain = other.mute ? 0.0f : other.volume;
+        for (Voice& voice : other.oneShots) {
+            if (voice.clip.get() != clip || voice.fadeLeft >= 0) continue;
+            ++playing;
+            const float g = sourceGain * voice.volumeScale;
+            if (!victim || g < victimGain || (g == victimGain && voice.order < victim->order)) {
+                victim = &voice;
+                victimGain = g;
+            }
+        }
+    }
+    if (playing < kVoicesPerClip) return true;
+    if (gain < victimGain) return false;
+    victim->fadeLeft = kStealFadeFrames;
+    return true;
+}
+
 void Mixer::PlayOneShot(Source& source, std::shared_ptr<const AudioClip> clip, float volumeScale) {
     if (!clip) return;
-    Voice voice;
+    Voice voice;  // declared before the lock: a voice that is not started closes its decoder after it
     voice.clip = clip;
     voice.volumeScale = std::isfinite(volumeScale) ? std::max(volumeScale, 0.0f) : 0.0f;
     if (clip->isStreamed()) {
@@ -293,6 +329,9 @@ void Mixer::PlayOneShot(Source& source, std::shared_ptr<const AudioClip> clip, f
     std::vector<Voice> finished;
     std::lock_guard lock(mutex_);
     finished = TakeFinishedLocked();
+    const float gain = (source.mute ? 0.0f : source.volume) * voice.volumeScale;
+    if (!MakeRoomLocked(clip.get(), gain)) return;
+    voice.order = nextVoiceOrder_++;
     source.oneShots.push_back(std::move(voice));
 }
 
@@ -356,7 +395,23 @@ void Mixer::Render(float* out, int frames) {
             }
             for (size_t i = 0; i < source.oneShots.size();) {
                 Voice& voice = source.oneShots[i];
-                if (MixVoice(voice, gain * voice.volumeScale, source.pitch, false, chunk, count)) {
+                bool ended = false;
+                if (voice.fadeLeft >= 0) {
+                    // Stolen: mixed aside, then faded into the output.
+                    std::fill(fadeScratch_.begin(), fadeScratch_.begin() + count * kChannels, 0.0f);
+                    ended = MixVoice(voice, gain * voice.volumeScale, source.pitch, false, fadeScratch_.data(), count);
+                    const int fading = std::min(count, voice.fadeLeft);
+                    for (int f = 0; f < fading; ++f) {
+                        const float w = static_cast<float>(voice.fadeLeft - f) / kStealFadeFrames;
+                        chunk[f * 2] += fadeScratch_[static_cast<size_t>(f) * 2] * w;
+                        chunk[f * 2 + 1] += fadeScratch_[static_cast<size_t>(f) * 2 + 1] * w;
+                    }
+                    voice.fadeLeft -= fading;
+                    ended = ended || voice.fadeLeft == 0;
+                } else {
+                    ended = MixVoice(voice, gain * voice.volumeScale, source.pitch, false, chunk, count);
+                }
+                if (ended) {
                     finished_.push_back(std::move(voice));
                     source.oneShots.erase(source.oneShots.begin() + static_cast<ptrdiff_t>(i));
                 } else {
@@ -366,6 +421,33 @@ void Mixer::Render(float* out, int frames) {
         }
         renderedFrames_ += count;
         done += count;
+    }
+}
+
+void Mixer::RenderMaster(float* out, int frames) {
+    Render(out, frames);
+    for (int i = 0; i < frames; ++i) {
+        float& l = out[i * 2];
+        float& r = out[i * 2 + 1];
+        if (!std::isfinite(l)) l = 0.0f;
+        if (!std::isfinite(r)) r = 0.0f;
+        const float peak = std::max(std::fabs(l), std::fabs(r));
+        if (peak >= limiterLevel_ * kLimiterRenew) {
+            limiterLevel_ = std::max(limiterLevel_, peak);
+            limiterHold_ = kLimiterHoldFrames;
+        } else if (limiterHold_ > 0) {
+            --limiterHold_;
+        } else {
+            limiterLevel_ = peak + (limiterLevel_ - peak) * kLimiterRelease;
+        }
+        if (limiterLevel_ <= kLimiterKnee) continue;
+        // Above the knee the level bends towards the ceiling; every sample is at most the level, so at
+        // most the bent level.
+        const float span = kLimiterCeiling - kLimiterKnee;
+        const float bent = kLimiterKnee + span * std::tanh((limiterLevel_ - kLimiterKnee) / span);
+        const float gain = bent / limiterLevel_;
+        l *= gain;
+        r *= gain;
     }
 }
 

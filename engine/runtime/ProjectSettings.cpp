@@ -21,7 +21,11 @@ SettingsState& S() {
     return state;
 }
 
+// Set once the settings were loaded or set.
+bool applied = false;
+
 void Apply(const nlohmann::json& json) {
+    applied = true;
     SettingsState& s = S();
     s = SettingsState{};
     s.layers[0] = "Default";
@@ -74,11 +78,30 @@ const std::vector<std::string>& ProjectSettings::tags() { return S().tags; }
 const std::vector<std::string>& ProjectSettings::sortingLayers() { return S().sortingLayers; }
 
 int ProjectSettings::LayerIndex(const std::string& name) {
-    const auto& l = S().layers;
-    for (size_t i = 0; i < l.size(); ++i) {
-        if (!name.empty() && l[i] == name) return static_cast<int>(i);
+    auto find = [&name] {
+        const auto& l = S().layers;
+        for (size_t i = 0; i < l.size(); ++i) {
+            if (!name.empty() && l[i] == name) return static_cast<int>(i);
+        }
+        return -1;
+    };
+    int index = find();
+    if (index < 0 && !applied) {
+        // Content read before anyone loaded the settings (a tool, a test) still knows the layer names it
+        // is written with; a missing or bad file is reported by Load when the game starts, not here. Each
+        // content folder is tried once.
+        static std::string tried;
+        const std::string path = AssetDatabase::FullPath("ProjectSettings.json");
+        if (path != tried) {
+            tried = path;
+            if (auto text = ReadWholeFile(path)) {
+                auto json = nlohmann::json::parse(*text, nullptr, false);
+                if (!json.is_discarded() && json.is_object()) Apply(json);
+            }
+            index = find();
+        }
     }
-    return -1;
+    return index;
 }
 
 std::string ProjectSettings::LayerName(int index) {

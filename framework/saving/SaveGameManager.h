@@ -17,7 +17,7 @@ public:
     void Awake() override;
 
     // Loads the record from the save file; when that fails, stores a fresh one. afterLoad gets the record
-    // as a T (nullptr when the file holds another record class).
+    // as a T (a file of the framework's plain record is read as a T too).
     template <class T>
     void LoadGame(const std::function<void(T*)>& afterLoad = {}) {
         slot_.LoadGame<T>(afterLoad);

@@ -22,7 +22,7 @@ public:
     static bool SaveGame(const T& data) {
         return SaveGameTo(SaveFilePath(), data);
     }
-    // True with data set to the stored record (a T, or a plain SaveGame when that is what the file holds);
+    // True with data set to the stored record, read as a T (see MakeRecord);
     // false with data empty, the reason logged, when the file is missing, empty or unreadable.
     template <class T>
     static bool LoadGame(std::unique_ptr<Saving::SaveGame>& data) {
@@ -42,11 +42,13 @@ public:
     static std::string Serialize(const Saving::SaveGame& data);
     static std::unique_ptr<Saving::SaveGame> Deserialize(std::string_view bytes, Factory make, std::string& error);
 
-    // The record classes a file of T may hold: T itself and the framework's SaveGame.
+    // The record classes a file of T may hold: T itself and the framework's SaveGame, which another tool may
+    // have written. Both are read as a T: the fields are the same, and a record the game cannot take as its
+    // own would never be updated, so the player's progress would be dropped without a word. The next save
+    // stores it under T's class.
     template <class T>
     static std::unique_ptr<Saving::SaveGame> MakeRecord(std::string_view className) {
-        if (className == T::kClassName) return std::make_unique<T>();
-        if (className == Saving::SaveGame::kClassName) return std::make_unique<Saving::SaveGame>();
+        if (className == T::kClassName || className == Saving::SaveGame::kClassName) return std::make_unique<T>();
         return nullptr;
     }
 };

@@ -133,6 +133,9 @@ void Car::Start() {
     valid_ = Validate();
     spriteRenderer_ = GetComponent<engine::SpriteRenderer>();
     audioSource_ = GetComponent<engine::AudioSource>();
+    engineHumVolume_ = OrvandiLib::Audio::EffectLoopVolume(audioSource_.get());
+    nitroVolume_ = OrvandiLib::Audio::EffectLoopVolume(nitroSource.get());
+    FollowEffectVolume();
 
     // Own copies, so that the flashing tints this car only.
     if (spriteRenderer_) spriteRenderer_->material();
@@ -394,6 +397,12 @@ void Car::Update() {
     float vx = ChassisVelocityX();
     UpdateEnginePitch(vx);
     UpdateNitroFlame(vx);
+    FollowEffectVolume();
+}
+
+void Car::FollowEffectVolume() {
+    engineHumVolume_.Follow();
+    nitroVolume_.Follow();
 }
 
 // Damage ------------------------------------------------------------------------------------------------

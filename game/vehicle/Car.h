@@ -11,6 +11,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/reflect/ReflectFwd.h"
 #include "engine/routine/Routine.h"
+#include "framework/audio/EffectLoopVolume.h"
 
 namespace engine {
 class AudioClip;
@@ -144,6 +145,7 @@ private:
     void CountFlips();
     void UpdateEnginePitch(float vx);
     void UpdateNitroFlame(float vx);
+    void FollowEffectVolume();
     void NitroLoop();
     engine::Routine WaitForClipEnd(std::shared_ptr<engine::AudioClip> clip, bool switchToLoop);
     float ChassisVelocityX() const;
@@ -159,6 +161,9 @@ private:
     float flipCounter_ = 0.0f;
     engine::Ref<engine::SpriteRenderer> spriteRenderer_;
     engine::Ref<engine::AudioSource> audioSource_;
+    // The engine hum and the nitro play at the effect volume of the settings popup.
+    OrvandiLib::Audio::EffectLoopVolume engineHumVolume_;
+    OrvandiLib::Audio::EffectLoopVolume nitroVolume_;
     engine::RoutineHandle nitroCouroutine_;
     bool visualBoosting_ = false;
     float flashTime_ = 0.0f;

@@ -1,6 +1,7 @@
 // The runtime side of the save file tests: builds a record from a script of operations and writes it with
 // the runtime's binary formatter, reads a file back and prints every field, and times the formatter.
 //   Bramblix.exe build SCRIPT OUT      Bramblix.exe dump FILE      Bramblix.exe bench ROUNDS
+//   Bramblix.exe build-plain SCRIPT OUT   the same record as the framework's own SaveGame, as another tool writes it
 using System;
 using System.Collections.Generic;
 using System.Diagnostics;
@@ -22,10 +23,11 @@ public static class Peer
     {
         try
         {
-            if (args.Length == 3 && args[0] == "build") return Build(args[1], args[2]);
+            if (args.Length == 3 && args[0] == "build") return Build(args[1], args[2], new BramblixSave());
+            if (args.Length == 3 && args[0] == "build-plain") return Build(args[1], args[2], new SaveGame());
             if (args.Length == 2 && args[0] == "dump") return Dump(args[1]);
             if (args.Length == 2 && args[0] == "bench") return Bench(Int(args[1]));
-            Console.Error.WriteLine("usage: build SCRIPT OUT | dump FILE | bench ROUNDS");
+            Console.Error.WriteLine("usage: build SCRIPT OUT | build-plain SCRIPT OUT | dump FILE | bench ROUNDS");
             return 2;
         }
         catch (Exception e)
@@ -86,9 +88,8 @@ public static class Peer
         }
     }
 
-    static int Build(string script, string outPath)
+    static int Build(string script, string outPath, SaveGame save)
     {
-        BramblixSave save = new BramblixSave();
         foreach (string line in File.ReadAllLines(script)) Apply(save, line);
         using (FileStream f = new FileStream(outPath, FileMode.Create))
             new BinaryFormatter().Serialize(f, save);

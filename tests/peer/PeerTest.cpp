@@ -189,6 +189,18 @@ TEST_P(PeerTest, WeReadTheRuntimesFileWithEveryFieldEqual) {
     EXPECT_EQ(Describe(*read), Describe(Ours()));
 }
 
+// Another tool's file whose root is the framework's plain record: read as the game's own record, with the
+// same fields, so that the game goes on updating it.
+TEST_P(PeerTest, WeReadTheRuntimesPlainRecordAsOurs) {
+    std::string theirs = (dir_ / "plain.dat").string();
+    Peer("build-plain \"" + Script() + "\" \"" + theirs + "\"");
+    ASSERT_NE(engine::ReadWholeFile(theirs).value_or("").find("OrvandiLib.Saving.SaveGame"), std::string::npos);
+    std::unique_ptr<SaveGame> read;
+    ASSERT_TRUE(SaveSystem::LoadGameFrom(theirs, read, &SaveSystem::MakeRecord<BramblixSave>));
+    ASSERT_NE(dynamic_cast<BramblixSave*>(read.get()), nullptr);
+    EXPECT_EQ(Describe(*read), Describe(Ours()));
+}
+
 // The installed command: the runtime's file as text, and text back to a file the runtime reads.
 TEST(SaveTool, ConvertsTheRuntimesFileToTextAndBack) {
     fs::path dir = fs::path(BRAMBLIX_BINARY_DIR) / "peer-work" / "tool";

@@ -160,15 +160,56 @@ TEST_F(SaveFileTest, AnUnwritableDirectoryIsLoggedAndTheGameGoesOn) {
     EXPECT_TRUE(log_.Contains("Could not write the save file"));
 }
 
-TEST_F(SaveFileTest, TheFileMayHoldTheFrameworksOwnRecordClass) {
+// A file whose root is the framework's plain record (another tool wrote it: the runtime's own formatter
+// for the fixture, this library for the second case) is the game's record with the same fields: it is read
+// as one, its progress is kept and updated, and the next save stores it under the game's class.
+TEST_F(SaveFileTest, AFileOfTheFrameworksOwnRecordClassIsReadAsTheGamesRecord) {
     SaveGame plain;
-    plain.currency = 9;
-    ASSERT_TRUE(SaveSystem::SaveGameTo(SavePath(), plain));
-    SaveSlot slot;
-    EXPECT_EQ(slot.GetSaveGame<TestRecord>(), nullptr);  // loaded, but not a TestRecord
-    ASSERT_NE(slot.record(), nullptr);
-    EXPECT_EQ(slot.record()->currency, 9);
-    EXPECT_FALSE(std::filesystem::exists(SavePath() + ".corrupt"));
+    plain.Initialize();
+    plain.AddToDefaultCurrency(9);
+    const std::string ours = Stream(plain);
+    const std::string fixture = std::string(BRAMBLIX_SOURCE_DIR) + "/tests/fixtures/saves/PlainSaveGame.dat";
+    struct Case {
+        const char* writer;
+        std::string bytes;
+        int currency;
+    };
+    const Case cases[] = {{"the runtime", Bytes(fixture), 250}, {"this library", ours, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        Put(SavePath(), c.bytes);
+        ASSERT_NE(c.bytes.find("OrvandiLib.Saving.SaveGame"), std::string::npos) << "the root is the plain record";
+        SaveSlot slot;
+        TestRecord* save = slot.GetSaveGame<TestRecord>();
+        ASSERT_NE(save, nullptr) << "the progress is dropped";
+        EXPECT_EQ(save->currency, c.currency);
+        EXPECT_TRUE(save->GetLevelData(0, 0)->unlocked);
+        EXPECT_FALSE(std::filesystem::exists(SavePath() + ".corrupt"));
+
+        auto level = save->GetLevelData(0, 1);
+        level->finished = true;
+        save->SetLevelData(0, 1, level);
+        ASSERT_TRUE(slot.SaveGame());
+        auto back = Load(SavePath());
+        ASSERT_NE(dynamic_cast<TestRecord*>(back.get()), nullptr);
+        EXPECT_EQ(back->currency, c.currency);
+        EXPECT_TRUE(back->GetLevelData(0, 1)->finished) << "the update reached the file";
+        EXPECT_NE(Bytes(SavePath()).find("TestRecord"), std::string::npos);
+    }
+    // What the runtime wrote, field by field (tests/peer/Peer.cs build-plain, with the script in the
+    // fixture folder's README).
+    Put(SavePath(), Bytes(fixture));
+    auto fromRuntime = Load(SavePath());
+    ASSERT_NE(fromRuntime, nullptr);
+    EXPECT_EQ(fromRuntime->timePlayed, 999.0f);
+    const SaveGame::LevelData& first = *fromRuntime->GetLevelData(0, 0);
+    EXPECT_TRUE(first.unlocked && first.finished);
+    ASSERT_TRUE(first.ranking.has_value());
+    EXPECT_EQ(*first.ranking, (SaveGame::Ranking{true, true, false}));
+    EXPECT_EQ(first.bestTime, 100.0f);
+    ASSERT_TRUE(fromRuntime->inventory.has_value());
+    EXPECT_EQ(fromRuntime->inventory->size(), 1u);
+    EXPECT_EQ(fromRuntime->GetItemAmount("gem"), 3);
 }
 
 // Streams that are well formed but are not the record: each is a serialization error, never a crash or a
