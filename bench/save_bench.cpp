@@ -1,11 +1,13 @@
 // The save file in memory, written and read back: ours against the runtime's own binary formatter under
-// Mono, on the same graph (10 worlds of 50 levels, 20 inventory items), in one run. Prints both and the ratio.
+// Mono, on the same graph (10 worlds of 50 levels, 20 inventory items), in one run. Writing and reading are
+// timed apart; both sides run five times, interleaved in random order, and the ratios come from the medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -39,23 +41,30 @@ BramblixSave BenchRecord() {
     return save;
 }
 
-void BM_SaveRoundTrip_Ours(benchmark::State& state) {
+void BM_SaveWrite_Ours(benchmark::State& state) {
     BramblixSave save = BenchRecord();
-    std::string error;
     size_t bytes = 0;
     for (auto _ : state) {
         std::string stream = SaveSystem::Serialize(save);
         bytes = stream.size();
+        benchmark::DoNotOptimize(stream);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_SaveRead_Ours(benchmark::State& state) {
+    const std::string stream = SaveSystem::Serialize(BenchRecord());
+    std::string error;
+    for (auto _ : state) {
         auto back = SaveSystem::Deserialize(stream, &SaveSystem::MakeRecord<BramblixSave>, error);
         if (!back || back->levels->GetWorldCount() != 10) state.SkipWithError("the record did not come back");
         benchmark::DoNotOptimize(back);
     }
-    state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_SaveRoundTrip_Ours)->Unit(benchmark::kMicrosecond);
 
-// The runtime times itself (after warming up) so that starting Mono is not counted.
-void BM_SaveRoundTrip_Runtime(benchmark::State& state) {
+// The runtime times itself (after warming up) so that starting Mono is not counted; one iteration is one run of
+// the runtime's own loop, and `field` picks its writing or its reading time.
+void RuntimeSide(benchmark::State& state, const char* field) {
 #if defined(BRAMBLIX_MONO) && defined(BRAMBLIX_PEER_EXE)
     for (auto _ : state) {
         std::string command = std::string("\"") + BRAMBLIX_MONO + "\" \"" + BRAMBLIX_PEER_EXE + "\" bench 400";
@@ -63,47 +72,60 @@ void BM_SaveRoundTrip_Runtime(benchmark::State& state) {
         char line[256] = {};
         bool got = pipe && std::fgets(line, sizeof line, pipe);
         int status = pipe ? pclose(pipe) : -1;
-        double ns = 0, bytes = 0;
-        const char* at = got ? std::strstr(line, "\"ns_per_round\":") : nullptr;
+        const std::string key = std::string("\"") + field + "\":";
+        const char* at = got ? std::strstr(line, key.c_str()) : nullptr;
         const char* size = got ? std::strstr(line, "\"bytes\":") : nullptr;
         if (status != 0 || !at || !size) {
             state.SkipWithError("the runtime's benchmark did not run");
             break;
         }
-        ns = std::atof(at + 15);
-        bytes = std::atof(size + 8);
-        state.SetIterationTime(ns / 1e9);
-        state.counters["bytes"] = bytes;
+        state.SetIterationTime(std::atof(at + key.size()) / 1e9);
+        state.counters["bytes"] = std::atof(size + 8);
     }
 #else
+    (void)field;
     state.SkipWithError("mono was not found when this was built");
 #endif
 }
-BENCHMARK(BM_SaveRoundTrip_Runtime)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+void BM_SaveWrite_Runtime(benchmark::State& state) { RuntimeSide(state, "ns_write"); }
+void BM_SaveRead_Runtime(benchmark::State& state) { RuntimeSide(state, "ns_read"); }
 
-// Remembers each benchmark's time per iteration so the ratio can be printed at the end.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_SaveWrite_Ours)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_SaveRead_Ours)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_SaveWrite_Runtime)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRead_Runtime)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's median time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+            medians[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Interleaved unless asked otherwise, so that a busy machine slows both sides alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("BM_SaveRoundTrip_Ours");
-    auto theirs = reporter.times.find("BM_SaveRoundTrip_Runtime/iterations:3/manual_time");
-    if (ours != reporter.times.end() && theirs != reporter.times.end() && ours->second > 0) {
-        std::printf("save round trip: ours %.1f us, runtime %.1f us, ours is %.1fx faster\n", ours->second,
-                    theirs->second, theirs->second / ours->second);
+    for (const char* what : {"Write", "Read"}) {
+        auto ours = reporter.medians.find(std::string("BM_Save") + what + "_Ours");
+        auto theirs = reporter.medians.find(std::string("BM_Save") + what + "_Runtime");
+        if (ours == reporter.medians.end() || theirs == reporter.medians.end() || ours->second <= 0) continue;
+        std::printf("save %s (medians): ours %.1f us, runtime %.1f us, ours is %.1fx faster\n",
+                    what[0] == 'W' ? "write" : "read", ours->second, theirs->second, theirs->second / ours->second);
     }
     benchmark::Shutdown();
     return 0;

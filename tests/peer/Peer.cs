@@ -189,20 +189,26 @@ public static class Peer
             stream.Position = 0;
             formatter.Deserialize(stream);
         }
-        Stopwatch clock = Stopwatch.StartNew();
+        // Writing and reading timed apart, each over the same number of rounds.
+        Stopwatch writing = new Stopwatch(), reading = new Stopwatch();
         for (int i = 0; i < rounds; i++)
         {
             stream.SetLength(0);
+            writing.Start();
             formatter.Serialize(stream, save);
+            writing.Stop();
             bytes = stream.Length;
             stream.Position = 0;
+            reading.Start();
             SaveGame back = (SaveGame)formatter.Deserialize(stream);
+            reading.Stop();
             if (back.levels.GetWorldCount() != 10) throw new Exception("bench record lost worlds");
         }
-        clock.Stop();
-        double ns = clock.Elapsed.TotalMilliseconds * 1e6 / rounds;
+        double write = writing.Elapsed.TotalMilliseconds * 1e6 / rounds;
+        double read = reading.Elapsed.TotalMilliseconds * 1e6 / rounds;
         Console.Out.WriteLine(string.Format(CultureInfo.InvariantCulture,
-            "{{\"rounds\":{0},\"ns_per_round\":{1:F0},\"bytes\":{2}}}", rounds, ns, bytes));
+            "{{\"rounds\":{0},\"ns_per_round\":{1:F0},\"ns_write\":{2:F0},\"ns_read\":{3:F0},\"bytes\":{4}}}",
+            rounds, write + read, write, read, bytes));
         return 0;
     }
 }
