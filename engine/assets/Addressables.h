@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/reflect/FieldCodec.h"
-#include "engine/runtime/AsyncOperation.h"
+#include "engine/core/AsyncOperation.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 
 namespace engine {
 

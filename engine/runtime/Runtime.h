@@ -9,7 +9,7 @@
 #include "engine/math/Vector.h"
 #include "engine/object/GameObject.h"
 #include "engine/routine/Routine.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 
 namespace engine {
 
@@ -31,6 +31,10 @@ public:
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+
+    // The scene layer's hooks, set by the scene manager on its first use: told when a scene has become active
+    // (its objects awake and enabled, before their Start) and when the runtime resets.
+    void SetSceneHooks(std::function<void(Scene*)> activated, std::function<void()> reset);
 
     // Scenes -----------------------------------------------------------------------------------------
     Scene* activeScene();
