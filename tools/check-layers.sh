@@ -17,6 +17,7 @@ declare -A ENGINE_BELOW=(
     [math]=""
     [core]="math"
     [routine]="core math"
+    [object]="core math routine reflect"
 )
 
 status=0

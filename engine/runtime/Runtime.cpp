@@ -295,6 +295,8 @@ Runtime& Runtime::Get() {
     return runtime;
 }
 
+ObjectHost& ObjectHost::Get() { return Runtime::Get(); }
+
 Runtime::Runtime() : impl_(std::make_unique<Impl>()) { OpenStartScenes(*impl_); }
 
 Runtime::~Runtime() = default;
@@ -617,21 +619,6 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
 GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent) {
     if (!original) return nullptr;
     return Runtime::Get().Instantiate(*original, parent, &position, &rotation);
-}
-
-namespace {
-void Visit(GameObject* g, const std::function<void(GameObject*)>& visit, bool includeInactive) {
-    if (!includeInactive && !g->activeInHierarchy()) return;
-    if (!g->lifeToken()->object) return;
-    visit(g);
-    for (size_t i = 0; i < g->children().size(); ++i) Visit(g->children()[i].get(), visit, includeInactive);
-}
-}  // namespace
-
-void ForEachGameObject(const std::function<void(GameObject*)>& visit, bool includeInactive) {
-    for (Scene* scene : Runtime::Get().scenes()) {
-        for (size_t i = 0; i < scene->roots().size(); ++i) Visit(scene->roots()[i].get(), visit, includeInactive);
-    }
 }
 
 }  // namespace engine
