@@ -9,8 +9,8 @@
 #include "engine/math/Vector.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/ObjectHost.h"
-#include "engine/routine/Routine.h"
 #include "engine/object/Scene.h"
+#include "engine/routine/Routine.h"
 
 namespace engine {
 
@@ -59,7 +59,7 @@ public:
     void DestroyImmediate(Object* object);
     void DontDestroyOnLoad(GameObject* object);
 
-    // Internal hooks from GameObject, Transform and Behaviour.
+    // The host's hooks, called by GameObject, Transform and Behaviour.
     void OnComponentAdded(Component* component) override;
     void OnActiveChanged(GameObject* object) override;
     void OnParentChanged(GameObject* object) override;

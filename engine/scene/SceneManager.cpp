@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
 #include "engine/runtime/EngineSystem.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/object/Scene.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {
