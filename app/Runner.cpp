@@ -46,6 +46,26 @@ bool WriteScreenshot(const std::string& path) {
     return true;
 }
 
+// What a run has started, torn down in reverse however the run ends: the objects first (their OnDestroy may
+// still play a sound or write to the trace), then the audio device, the display, and the trace last.
+class RunTeardown {
+public:
+    bool traceOpen = false;
+    bool displayOpen = false;
+    bool audioOpen = false;
+    bool scenesStarted = false;
+
+    RunTeardown() = default;
+    RunTeardown(const RunTeardown&) = delete;
+    RunTeardown& operator=(const RunTeardown&) = delete;
+    ~RunTeardown() {
+        if (scenesStarted) engine::Runtime::Get().Reset();
+        if (audioOpen) engine::AudioDevice::Close();
+        if (displayOpen) engine::Display::Shutdown();
+        if (traceOpen) engine::Trace::Close();
+    }
+};
+
 }  // namespace
 
 int Run(const Options& o) {
@@ -59,9 +79,13 @@ int Run(const Options& o) {
     // Headless runs are reproducible: a fixed seed unless one is given.
     Random::InitState(o.seedGiven || o.headless ? o.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));
 
-    if (!o.trace.empty() && !Trace::Open(o.trace)) {
-        std::fprintf(stderr, "bramblix: cannot write the trace file %s\n", o.trace.c_str());
-        return 1;
+    RunTeardown teardown;
+    if (!o.trace.empty()) {
+        if (!Trace::Open(o.trace)) {
+            std::fprintf(stderr, "bramblix: cannot write the trace file %s\n", o.trace.c_str());
+            return 1;
+        }
+        teardown.traceOpen = true;
     }
     if (!std::filesystem::is_directory(Application::contentPath())) {
         std::fprintf(stderr, "bramblix: no content folder at %s\n", Application::contentPath().c_str());
@@ -83,24 +107,21 @@ int Run(const Options& o) {
             return 1;
         }
     }
+    teardown.displayOpen = true;
     const bool headless = Application::isHeadless();
     AudioDevice::Open();
+    teardown.audioOpen = true;
 
     InputScript script;
     if (!o.inputScript.empty() && !script.Load(o.inputScript, &error)) {
         std::fprintf(stderr, "bramblix: %s\n", error.c_str());
-        AudioDevice::Close();
-        Display::Shutdown();
         return 1;
     }
 
     std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    teardown.scenesStarted = true;
     if (!SceneManager::LoadSceneNow(scene)) {
         std::fprintf(stderr, "bramblix: the scene \"%s\" cannot be loaded (see the messages above)\n", scene.c_str());
-        Runtime::Get().Reset();
-        AudioDevice::Close();
-        Display::Shutdown();
-        Trace::Close();
         return 1;
     }
 
@@ -158,10 +179,6 @@ int Run(const Options& o) {
 
     PlayerPrefs::Save();
     Trace::Write("exit", {{"frames", frame}});
-    Runtime::Get().Reset();
-    AudioDevice::Close();
-    Display::Shutdown();
-    Trace::Close();
     return 0;
 }
 

@@ -48,16 +48,40 @@ Catalog& TheCatalog() {
         Log::Error("catalog.json: not valid JSON; no addresses are known");
         return c;
     }
-    if (json.contains("addresses") && json["addresses"].is_object()) {
-        for (auto it = json["addresses"].begin(); it != json["addresses"].end(); ++it) {
-            if (it.value().is_string()) c.addresses[it.key()] = it.value().get<std::string>();
+    // Entries of the wrong type are named and left out; the rest of the catalog still counts.
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const std::string& key = it.key();
+        const nlohmann::json& v = it.value();
+        if (key != "addresses" && key != "labels") continue;
+        if (!v.is_object()) {
+            Log::Error("catalog.json: \"" + key + "\": expected an object, got " + v.type_name() + "; no " + key +
+                       " are known");
+            continue;
         }
-    }
-    if (json.contains("labels") && json["labels"].is_object()) {
-        for (auto it = json["labels"].begin(); it != json["labels"].end(); ++it) {
-            if (!it.value().is_array()) continue;
-            for (auto& a : it.value()) {
-                if (a.is_string()) c.labels[it.key()].push_back(a.get<std::string>());
+        for (auto e = v.begin(); e != v.end(); ++e) {
+            const std::string field = "catalog.json: " + key + ".\"" + e.key() + "\"";
+            if (key == "addresses") {
+                if (e.value().is_string()) {
+                    c.addresses[e.key()] = e.value().get<std::string>();
+                } else {
+                    Log::Error(field + ": expected a content path as text, got " + e.value().type_name() +
+                               "; the address is left out");
+                }
+                continue;
+            }
+            if (!e.value().is_array()) {
+                Log::Error(field + ": expected a list of addresses, got " + e.value().type_name() +
+                           "; the label is left out");
+                continue;
+            }
+            for (size_t i = 0; i < e.value().size(); ++i) {
+                const nlohmann::json& a = e.value()[i];
+                if (a.is_string()) {
+                    c.labels[e.key()].push_back(a.get<std::string>());
+                } else {
+                    Log::Error(field + "[" + std::to_string(i) + "]: expected an address as text, got " +
+                               a.type_name() + "; it is left out");
+                }
             }
         }
     }

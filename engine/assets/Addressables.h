@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AsyncOperation.h"
 #include "engine/reflect/FieldCodec.h"
-#include "engine/runtime/AsyncOperation.h"
 
 namespace engine {
 

@@ -28,11 +28,12 @@ public:
     bool playOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool play) { playOnAwake_ = play; }
 
-    float time() const { return state_.time(); }
+    // The source as the mixer has it: playback (isPlaying, time, timeSamples) and the settings as clamped.
+    // Read only: settings change through this component, so that its authored fields stay in step.
+    const AudioSourceState& state() const { return state_; }
+    // Seeks within the clip.
     void SetTime(float seconds) { state_.SetTime(seconds); }
-    int timeSamples() const { return state_.timeSamples(); }
     void SetTimeSamples(int samples) { state_.SetTimeSamples(samples); }
-    bool isPlaying() const { return state_.isPlaying(); }
 
     void Play();
     void Stop();

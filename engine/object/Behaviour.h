@@ -53,10 +53,7 @@ public:
     void SetCallbackFlags(uint32_t flags) { callbackFlags_ = flags; }
 
 private:
-    friend class Runtime;
-    friend struct LifecycleOps;
-    friend struct CloneOps;
-    friend struct FrameOps;
+    friend struct ObjectAccess;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -36,10 +36,7 @@ protected:
 
 private:
     friend class GameObject;
-    friend class Runtime;
-    friend struct LifecycleOps;
-    friend struct CloneOps;
-    friend struct FrameOps;
+    friend struct ObjectAccess;
     GameObject* gameObject_ = nullptr;
 };
 

@@ -4,12 +4,27 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/object/ObjectHost.h"
+#include "engine/object/Scene.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
+
+namespace {
+void Visit(GameObject* g, const std::function<void(GameObject*)>& visit, bool includeInactive) {
+    if (!includeInactive && !g->activeInHierarchy()) return;
+    if (!g->lifeToken()->object) return;
+    visit(g);
+    for (size_t i = 0; i < g->children().size(); ++i) Visit(g->children()[i].get(), visit, includeInactive);
+}
+}  // namespace
+
+void ForEachGameObject(const std::function<void(GameObject*)>& visit, bool includeInactive) {
+    for (Scene* scene : ObjectHost::Get().scenes()) {
+        for (size_t i = 0; i < scene->roots().size(); ++i) Visit(scene->roots()[i].get(), visit, includeInactive);
+    }
+}
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {
     auto t = std::make_unique<Transform>();
@@ -29,7 +44,7 @@ GameObject::~GameObject() {
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
     auto go = std::make_unique<GameObject>(name);
     GameObject* raw = go.get();
-    Runtime::Get().AddRoot(std::move(go));
+    ObjectHost::Get().AddRoot(std::move(go));
     if (parent) raw->transform()->SetParent(parent, false);
     return raw;
 }
@@ -51,7 +66,7 @@ GameObject* FindPath(const std::vector<std::unique_ptr<GameObject>>& roots, cons
 
 GameObject* GameObject::Find(const std::string& nameOrPath) {
     bool isPath = nameOrPath.find('/') != std::string::npos;
-    for (Scene* scene : Runtime::Get().scenes()) {
+    for (Scene* scene : ObjectHost::Get().scenes()) {
         if (isPath) {
             if (GameObject* g = FindPath(scene->roots(), nameOrPath)) return g;
         }
@@ -83,7 +98,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    Runtime::Get().OnActiveChanged(this);
+    ObjectHost::Get().OnActiveChanged(this);
 }
 
 std::string GameObject::path() const {
@@ -104,7 +119,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component, std::type
         return;
     }
     components_.push_back(std::move(component));
-    Runtime::Get().OnComponentAdded(raw);
+    ObjectHost::Get().OnComponentAdded(raw);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
@@ -134,7 +149,7 @@ void GameObject::AdoptDetachedChild(std::unique_ptr<GameObject> child) {
             for (auto& c : g->children_) setScene(c.get());
         };
         setScene(raw);
-        Runtime::Get().OnParentChanged(raw);
+        ObjectHost::Get().OnParentChanged(raw);
     }
 }
 

@@ -107,10 +107,7 @@ public:
 
 private:
     friend class Transform;
-    friend class Runtime;
-    friend struct LifecycleOps;
-    friend struct CloneOps;
-    friend struct FrameOps;
+    friend struct ObjectAccess;
     friend class Scene;
 
     template <class T>

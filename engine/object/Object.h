@@ -2,16 +2,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/LifeToken.h"
+
 namespace engine {
 
-class Object;
 class TypeInfo;
-
-// Shared between an object and every Ref to it; the object clears it when it goes away, so that weak
-// references read as null afterwards without owning anything.
-struct LifeToken {
-    Object* object = nullptr;
-};
 
 // Base of everything the engine owns and names: game objects, components and assets.
 class Object {
@@ -36,10 +31,7 @@ protected:
     void ReleaseToken();
 
 private:
-    friend class Runtime;
-    friend struct LifecycleOps;
-    friend struct CloneOps;
-    friend struct FrameOps;
+    friend struct ObjectAccess;
     std::shared_ptr<LifeToken> token_;
     const TypeInfo* type_ = nullptr;
     int instanceId_;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/object/GameObject.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/ObjectHost.h"
+#include "engine/object/Scene.h"
 
 namespace engine {
 
@@ -179,8 +179,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         p->children_.push_back(std::move(owned));
     } else {
         go->parent_ = nullptr;
-        Scene* scene = go->scene_ ? go->scene_ : Runtime::Get().activeScene();
-        if (scene == Runtime::Get().dontDestroyOnLoadScene() && go->scene_ != scene) scene = Runtime::Get().activeScene();
+        Scene* scene = go->scene_ ? go->scene_ : ObjectHost::Get().activeScene();
+        if (scene == ObjectHost::Get().dontDestroyOnLoadScene() && go->scene_ != scene) scene = ObjectHost::Get().activeScene();
         std::function<void(GameObject*)> setScene = [&](GameObject* g) {
             g->scene_ = scene;
             for (auto& c : g->children_) setScene(c.get());
@@ -201,7 +201,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
     }
     Touch();
-    Runtime::Get().OnParentChanged(go);
+    ObjectHost::Get().OnParentChanged(go);
 }
 
 }  // namespace engine

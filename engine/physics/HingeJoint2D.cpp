@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/physics/JointMotorDrive.h"
 #include "engine/physics/PhysicsMath.h"
 #include "engine/reflect/Reflect.h"
 
@@ -16,18 +17,6 @@ void HingeJoint2D::Reflect(TypeBuilder<HingeJoint2D>& t) {
         .Field("motor", &HingeJoint2D::motor_)
         .Field("useLimits", &HingeJoint2D::useLimits_)
         .Field("limits", &HingeJoint2D::limits_);
-}
-
-bool HingeJoint2D::ValidMotor(const JointMotor2D& m, std::string& error) const {
-    if (!std::isfinite(m.motorSpeed) || !std::isfinite(m.maxMotorTorque)) {
-        error = "a motor value is not a number";
-        return false;
-    }
-    if (m.maxMotorTorque < 0.0f) {
-        error = "the maximum motor torque must be zero or more";
-        return false;
-    }
-    return true;
 }
 
 bool HingeJoint2D::ValidLimits(const JointAngleLimits2D& l, std::string& error) const {
@@ -49,15 +38,13 @@ void HingeJoint2D::SetUseMotor(bool useMotor) {
 
 void HingeJoint2D::SetMotor(const JointMotor2D& motor) {
     std::string error;
-    if (!ValidMotor(motor, error)) {
+    if (!JointMotorDrive::Valid(motor, error)) {
         Log::Error(Describe() + ": " + error + "; the motor is left as it was");
         return;
     }
     motor_ = motor;
     if (!joint_) return;
-    auto* r = static_cast<b2RevoluteJoint*>(joint_);
-    r->SetMotorSpeed(motor.motorSpeed * Mathf::Deg2Rad);
-    r->SetMaxMotorTorque(motor.maxMotorTorque);
+    JointMotorDrive::Apply(*static_cast<b2RevoluteJoint*>(joint_), motor);
 }
 
 void HingeJoint2D::SetUseLimits(bool useLimits) {
@@ -84,7 +71,7 @@ float HingeJoint2D::jointSpeed() const {
 }
 
 b2Joint* HingeJoint2D::Create(b2World& world, b2Body& own, b2Body& connected, std::string& error) {
-    if (!ValidMotor(motor_, error) || !ValidLimits(limits_, error)) return nullptr;
+    if (!JointMotorDrive::Valid(motor_, error) || !ValidLimits(limits_, error)) return nullptr;
     Vector2 a, b;
     if (!LocalAnchors(own, connected, a, b, error)) return nullptr;
     b2RevoluteJointDef def;
@@ -97,9 +84,7 @@ b2Joint* HingeJoint2D::Create(b2World& world, b2Body& own, b2Body& connected, st
     def.enableLimit = useLimits_;
     def.lowerAngle = limits_.min * Mathf::Deg2Rad;
     def.upperAngle = limits_.max * Mathf::Deg2Rad;
-    def.enableMotor = useMotor_;
-    def.motorSpeed = motor_.motorSpeed * Mathf::Deg2Rad;
-    def.maxMotorTorque = motor_.maxMotorTorque;
+    JointMotorDrive::Fill(def, useMotor_, motor_);
     return world.CreateJoint(&def);
 }
 

@@ -27,7 +27,6 @@ protected:
     b2Joint* Create(b2World& world, b2Body& own, b2Body& connected, std::string& error) override;
 
 private:
-    bool ValidMotor(const JointMotor2D& m, std::string& error) const;
     bool ValidLimits(const JointAngleLimits2D& l, std::string& error) const;
 
     bool useMotor_ = false;

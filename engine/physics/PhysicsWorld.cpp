@@ -10,6 +10,7 @@
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsMath.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/ShapeBuilder.h"
 #include "engine/render/Gizmos.h"
@@ -43,17 +44,6 @@ void EraseValue(std::vector<T*>& list, T* value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
-const char* kSettings = "ProjectSettings.json: physics.";
-
-int ReadLayer(const nlohmann::json& j) {
-    if (j.is_number_integer()) {
-        int layer = j.get<int>();
-        return layer >= 0 && layer <= 31 ? layer : -1;
-    }
-    if (j.is_string()) return ProjectSettings::LayerIndex(j.get<std::string>());
-    return -1;
-}
-
 }  // namespace
 
 PhysicsWorld& PhysicsWorld::Get() {
@@ -67,76 +57,13 @@ PhysicsWorld::PhysicsWorld() { layerMasks_.fill(~0u); }
 void PhysicsWorld::EnsureSettings() {
     if (settingsRead_) return;
     settingsRead_ = true;
-    gravity_ = {0.0f, -9.81f};
-    velocityIterations_ = 8;
-    positionIterations_ = 3;
-    defaultFriction_ = 0.4f;
-    defaultBounciness_ = 0.0f;
-    layerMasks_.fill(~0u);
-
-    const nlohmann::json& s = ProjectSettings::Section("physics");
-    if (!s.is_object()) {
-        Log::Error("ProjectSettings.json: \"physics\" must be an object; the physics defaults are used");
-        return;
-    }
-    for (auto it = s.begin(); it != s.end(); ++it) {
-        const std::string& key = it.key();
-        const nlohmann::json& v = it.value();
-        auto number = [&](float& out, float lo, const char* fallback) {
-            if (v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= lo) {
-                out = v.get<float>();
-            } else {
-                Log::Error(std::string(kSettings) + key + ": expected a number of at least " +
-                           std::to_string(static_cast<int>(lo)) + "; " + fallback + " is used");
-            }
-        };
-        auto iterations = [&](int& out, const char* fallback) {
-            if (v.is_number_integer() && v.get<int>() >= 1 && v.get<int>() <= 100) {
-                out = v.get<int>();
-            } else {
-                Log::Error(std::string(kSettings) + key + ": expected a whole number from 1 to 100; " + fallback +
-                           " is used");
-            }
-        };
-        if (key == "gravity") {
-            if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
-                std::isfinite(v[0].get<double>()) && std::isfinite(v[1].get<double>())) {
-                gravity_ = {v[0].get<float>(), v[1].get<float>()};
-            } else {
-                Log::Error(std::string(kSettings) + "gravity: expected [x, y]; [0, -9.81] is used");
-            }
-        } else if (key == "velocityIterations") {
-            iterations(velocityIterations_, "8");
-        } else if (key == "positionIterations") {
-            iterations(positionIterations_, "3");
-        } else if (key == "defaultFriction") {
-            number(defaultFriction_, 0.0f, "0.4");
-        } else if (key == "defaultBounciness") {
-            number(defaultBounciness_, 0.0f, "0");
-        } else if (key == "ignoreLayerPairs") {
-            if (!v.is_array()) {
-                Log::Error(std::string(kSettings) + "ignoreLayerPairs: expected a list of [layer, layer] pairs");
-                continue;
-            }
-            for (size_t i = 0; i < v.size(); ++i) {
-                const auto& pair = v[i];
-                int a = -1, b = -1;
-                if (pair.is_array() && pair.size() == 2) {
-                    a = ReadLayer(pair[0]);
-                    b = ReadLayer(pair[1]);
-                }
-                if (a < 0 || b < 0) {
-                    Log::Error(std::string(kSettings) + "ignoreLayerPairs[" + std::to_string(i) + "]: " + pair.dump() +
-                               " is not a pair of known layer names or numbers 0-31; it is left out");
-                    continue;
-                }
-                layerMasks_[static_cast<size_t>(a)] &= ~(1u << b);
-                layerMasks_[static_cast<size_t>(b)] &= ~(1u << a);
-            }
-        } else {
-            Log::Warning(std::string(kSettings) + key + ": unknown key; it is ignored");
-        }
-    }
+    const PhysicsSettings s = PhysicsSettings::Parse(ProjectSettings::Section("physics"), &ProjectSettings::LayerIndex);
+    gravity_ = s.gravity;
+    velocityIterations_ = s.velocityIterations;
+    positionIterations_ = s.positionIterations;
+    defaultFriction_ = s.defaultFriction;
+    defaultBounciness_ = s.defaultBounciness;
+    layerMasks_ = s.layerMasks;
 }
 
 b2World& PhysicsWorld::world() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/physics/JointMotorDrive.h"
 #include "engine/physics/PhysicsMath.h"
 #include "engine/reflect/Reflect.h"
 
@@ -29,18 +30,6 @@ bool WheelJoint2D::ValidSuspension(const JointSuspension2D& s, std::string& erro
     return true;
 }
 
-bool WheelJoint2D::ValidMotor(const JointMotor2D& m, std::string& error) const {
-    if (!std::isfinite(m.motorSpeed) || !std::isfinite(m.maxMotorTorque)) {
-        error = "a motor value is not a number";
-        return false;
-    }
-    if (m.maxMotorTorque < 0.0f) {
-        error = "the maximum motor torque must be zero or more";
-        return false;
-    }
-    return true;
-}
-
 void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension) {
     std::string error;
     if (!ValidSuspension(suspension, error)) {
@@ -60,15 +49,13 @@ void WheelJoint2D::SetUseMotor(bool useMotor) {
 
 void WheelJoint2D::SetMotor(const JointMotor2D& motor) {
     std::string error;
-    if (!ValidMotor(motor, error)) {
+    if (!JointMotorDrive::Valid(motor, error)) {
         Log::Error(Describe() + ": " + error + "; the motor is left as it was");
         return;
     }
     motor_ = motor;
     if (!joint_) return;
-    auto* w = static_cast<b2WheelJoint*>(joint_);
-    w->SetMotorSpeed(motor.motorSpeed * Mathf::Deg2Rad);
-    w->SetMaxMotorTorque(motor.maxMotorTorque);
+    JointMotorDrive::Apply(*static_cast<b2WheelJoint*>(joint_), motor);
 }
 
 float WheelJoint2D::jointSpeed() const {
@@ -85,7 +72,7 @@ float WheelJoint2D::GetMotorTorque(float timeStep) const {
 }
 
 b2Joint* WheelJoint2D::Create(b2World& world, b2Body& own, b2Body& connected, std::string& error) {
-    if (!ValidSuspension(suspension_, error) || !ValidMotor(motor_, error)) return nullptr;
+    if (!ValidSuspension(suspension_, error) || !JointMotorDrive::Valid(motor_, error)) return nullptr;
     Vector2 a, b;
     if (!LocalAnchors(own, connected, a, b, error)) return nullptr;
     b2WheelJointDef def;
@@ -96,9 +83,7 @@ b2Joint* WheelJoint2D::Create(b2World& world, b2Body& own, b2Body& connected, st
     def.localAnchorB = ToB2(b);
     const float angle = suspension_.angle * Mathf::Deg2Rad;
     def.localAxisA = own.GetLocalVector(b2Vec2(std::cos(angle), std::sin(angle)));
-    def.enableMotor = useMotor_;
-    def.motorSpeed = motor_.motorSpeed * Mathf::Deg2Rad;
-    def.maxMotorTorque = motor_.maxMotorTorque;
+    JointMotorDrive::Fill(def, useMotor_, motor_);
     b2LinearStiffness(def.stiffness, def.damping, suspension_.frequency, suspension_.dampingRatio, &own, &connected);
     return world.CreateJoint(&def);
 }

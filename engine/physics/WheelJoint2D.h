@@ -30,7 +30,6 @@ protected:
 
 private:
     bool ValidSuspension(const JointSuspension2D& s, std::string& error) const;
-    bool ValidMotor(const JointMotor2D& m, std::string& error) const;
 
     JointSuspension2D suspension_;
     bool useMotor_ = false;

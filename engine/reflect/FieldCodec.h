@@ -295,14 +295,14 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : SimpleCodec<E> {
     static inline const FieldOps ops{"enum", &Read, &Write, &SimpleCodec<E>::Copy, nullptr};
 };
 
-template <class T>
-struct FieldCodec<std::vector<T>> {
+// Lists and fixed arrays share one codec: elements are read with their index in the field name, written and
+// copied in order, and remapped when their type holds references. Only the sizing differs (SizeOf).
+template <class Seq, class T, class SizeOf>
+struct SequenceCodec {
     static bool Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
         if (!j.is_array()) return ctx.Error("expected a list, got " + std::string(j.type_name()));
-        auto* v = static_cast<std::vector<T>*>(a);
-        // Sized first: element addresses must stay put for the reference fix-ups made while reading.
-        v->clear();
-        v->resize(j.size());
+        auto* v = static_cast<Seq*>(a);
+        if (!SizeOf::ForRead(*v, j.size(), ctx)) return false;
         std::string field = ctx.field;
         for (size_t i = 0; i < j.size(); ++i) {
             ctx.field = field + "[" + std::to_string(i) + "]";
@@ -315,56 +315,56 @@ struct FieldCodec<std::vector<T>> {
         return true;
     }
     static nlohmann::json Write(const void* a) {
-        auto* v = static_cast<const std::vector<T>*>(a);
         nlohmann::json out = nlohmann::json::array();
-        for (const T& e : *v) out.push_back(FieldCodec<T>::ops.write(&e));
+        for (const T& e : *static_cast<const Seq*>(a)) out.push_back(FieldCodec<T>::ops.write(&e));
         return out;
     }
     static void Copy(void* d, const void* s) {
-        auto* dv = static_cast<std::vector<T>*>(d);
-        auto* sv = static_cast<const std::vector<T>*>(s);
-        dv->resize(sv->size());
+        auto* dv = static_cast<Seq*>(d);
+        auto* sv = static_cast<const Seq*>(s);
+        SizeOf::ForCopy(*dv, *sv);
         for (size_t i = 0; i < sv->size(); ++i) FieldCodec<T>::ops.copy(&(*dv)[i], &(*sv)[i]);
     }
     static void Remap(void* a, const RemapContext& ctx) {
-        for (T& e : *static_cast<std::vector<T>*>(a)) FieldCodec<T>::ops.remap(&e, ctx);
+        for (T& e : *static_cast<Seq*>(a)) FieldCodec<T>::ops.remap(&e, ctx);
     }
-    static inline const FieldOps ops{"list", &Read, &Write, &Copy, FieldCodec<T>::ops.remap ? &Remap : nullptr};
+    static inline const FieldOps ops{SizeOf::kind, &Read, &Write, &Copy, FieldCodec<T>::ops.remap ? &Remap : nullptr};
 };
 
-template <class T, size_t N>
-struct FieldCodec<std::array<T, N>> {
-    static bool Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array()) return ctx.Error("expected a list, got " + std::string(j.type_name()));
-        if (j.size() > N) return ctx.Error("expected at most " + std::to_string(N) + " elements");
-        auto* v = static_cast<std::array<T, N>*>(a);
-        std::string field = ctx.field;
-        for (size_t i = 0; i < j.size(); ++i) {
-            ctx.field = field + "[" + std::to_string(i) + "]";
-            if (!FieldCodec<T>::ops.read(&(*v)[i], j[i], ctx)) {
-                ctx.field = field;
-                return false;
-            }
-        }
-        ctx.field = field;
+// A list takes the length it is given.
+struct ListSize {
+    static constexpr const char* kind = "list";
+    template <class V>
+    static bool ForRead(V& v, size_t n, LoadContext&) {
+        // Sized first: element addresses must stay put for the reference fix-ups made while reading.
+        v.clear();
+        v.resize(n);
         return true;
     }
-    static nlohmann::json Write(const void* a) {
-        auto* v = static_cast<const std::array<T, N>*>(a);
-        nlohmann::json out = nlohmann::json::array();
-        for (const T& e : *v) out.push_back(FieldCodec<T>::ops.write(&e));
-        return out;
+    template <class V>
+    static void ForCopy(V& d, const V& s) {
+        d.resize(s.size());
     }
-    static void Copy(void* d, const void* s) {
-        auto* dv = static_cast<std::array<T, N>*>(d);
-        auto* sv = static_cast<const std::array<T, N>*>(s);
-        for (size_t i = 0; i < N; ++i) FieldCodec<T>::ops.copy(&(*dv)[i], &(*sv)[i]);
-    }
-    static void Remap(void* a, const RemapContext& ctx) {
-        for (T& e : *static_cast<std::array<T, N>*>(a)) FieldCodec<T>::ops.remap(&e, ctx);
-    }
-    static inline const FieldOps ops{"array", &Read, &Write, &Copy, FieldCodec<T>::ops.remap ? &Remap : nullptr};
 };
+
+// An array keeps its length: shorter content leaves the last elements as they were, longer is refused.
+template <size_t N>
+struct ArraySize {
+    static constexpr const char* kind = "array";
+    template <class A>
+    static bool ForRead(A&, size_t n, LoadContext& ctx) {
+        if (n > N) return ctx.Error("expected at most " + std::to_string(N) + " elements");
+        return true;
+    }
+    template <class A>
+    static void ForCopy(A&, const A&) {}
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> : SequenceCodec<std::vector<T>, T, ListSize> {};
+
+template <class T, size_t N>
+struct FieldCodec<std::array<T, N>> : SequenceCodec<std::array<T, N>, T, ArraySize<N>> {};
 
 // {"ref": "Path/To/Object", "component": "Type"} or null; resolved once the whole file is built.
 template <class T>

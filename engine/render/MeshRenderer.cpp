@@ -1,6 +1,5 @@
 #include "engine/render/MeshRenderer.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/object/GameObject.h"
@@ -19,16 +18,7 @@ bool MeshRenderer::WorldBounds(Vector4& out) const {
         out = {};
         return true;
     }
-    Vector4 b = mesh->bounds();
-    Matrix2D m = PlacementOf(transform()).matrix;
-    Vector2 c[4] = {m.Apply({b.x, b.y}), m.Apply({b.z, b.y}), m.Apply({b.z, b.w}), m.Apply({b.x, b.w})};
-    out = {c[0].x, c[0].y, c[0].x, c[0].y};
-    for (const Vector2& p : c) {
-        out.x = std::min(out.x, p.x);
-        out.y = std::min(out.y, p.y);
-        out.z = std::max(out.z, p.x);
-        out.w = std::max(out.w, p.y);
-    }
+    out = MappedBounds(LocalToWorld(), mesh->bounds());
     return true;
 }
 
@@ -38,7 +28,7 @@ void MeshRenderer::Render(const RenderContext& context) {
     if (!mesh || mesh->triangles().size() < 3 || mesh->vertices().empty()) return;
     const Material* mat = drawMaterial();
     std::shared_ptr<Texture> texture = mat ? mat->mainTexture() : nullptr;
-    Matrix2D xf = context.worldToPixel * PlacementOf(transform()).matrix;
+    Matrix2D xf = LocalToPixel(context);
     const auto& verts = mesh->vertices();
     const auto& uv = mesh->uv();
     const auto& colors = mesh->colors();

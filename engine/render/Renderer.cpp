@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/core/Log.h"
@@ -10,6 +11,19 @@
 #include "engine/runtime/ProjectSettings.h"
 
 namespace engine {
+
+Vector4 MappedBounds(const Matrix2D& map, const Vector4& rect) {
+    Vector2 c[4] = {map.Apply({rect.x, rect.y}), map.Apply({rect.z, rect.y}), map.Apply({rect.z, rect.w}),
+                    map.Apply({rect.x, rect.w})};
+    Vector4 out = {c[0].x, c[0].y, c[0].x, c[0].y};
+    for (const Vector2& p : c) {
+        out.x = std::min(out.x, p.x);
+        out.y = std::min(out.y, p.y);
+        out.z = std::max(out.z, p.x);
+        out.w = std::max(out.w, p.y);
+    }
+    return out;
+}
 
 WorldPlacement PlacementOf(const Transform* t) {
     // 3x4 matrices composed from the root down; only the x, y rows and the depth are kept.

@@ -31,6 +31,9 @@ struct WorldPlacement {
 };
 WorldPlacement PlacementOf(const Transform* transform);
 
+// The box (xMin, yMin, xMax, yMax) that holds a rectangle given the same way once the map has moved its corners.
+Vector4 MappedBounds(const Matrix2D& map, const Vector4& rect);
+
 // Base of everything a camera draws: sorting (layer by name, order inside it, then depth: farther first) and
 // the material. `material()` gives this renderer its own copy of the shared material on first use, so
 // changing it never changes other renderers; `sharedMaterial()` is the one shared with them.
@@ -65,6 +68,11 @@ public:
 
     // Registration order, the last tie-breaker of sorting.
     uint64_t sequence() const { return sequence_; }
+
+protected:
+    // What every renderer draws with: its object's local units to the world, and to the target's pixels.
+    Matrix2D LocalToWorld() const { return PlacementOf(transform()).matrix; }
+    Matrix2D LocalToPixel(const RenderContext& context) const { return context.worldToPixel * LocalToWorld(); }
 
 private:
     friend class RenderSystem;

@@ -1,7 +1,5 @@
 #include "engine/render/SpriteRenderer.h"
 
-#include <algorithm>
-
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Draw2D.h"
 
@@ -14,21 +12,14 @@ Vector4 SpriteRenderer::LocalRect() const {
     return {-p.x * s.x, -p.y * s.y, (1.0f - p.x) * s.x, (1.0f - p.y) * s.y};
 }
 
+Matrix2D SpriteRenderer::Flip() const { return Matrix2D::Scale({flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f}); }
+
 bool SpriteRenderer::WorldBounds(Vector4& bounds) const {
     if (!sprite || sprite->empty()) {
         bounds = {};
         return true;
     }
-    Vector4 r = LocalRect();
-    Matrix2D m = PlacementOf(transform()).matrix * Matrix2D::Scale({flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f});
-    Vector2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.z, r.y}), m.Apply({r.z, r.w}), m.Apply({r.x, r.w})};
-    bounds = {c[0].x, c[0].y, c[0].x, c[0].y};
-    for (const Vector2& p : c) {
-        bounds.x = std::min(bounds.x, p.x);
-        bounds.y = std::min(bounds.y, p.y);
-        bounds.z = std::max(bounds.z, p.x);
-        bounds.w = std::max(bounds.w, p.y);
-    }
+    bounds = MappedBounds(LocalToWorld() * Flip(), LocalRect());
     return true;
 }
 
@@ -42,8 +33,7 @@ void SpriteRenderer::Render(const RenderContext& context) {
         case SpriteDrawMode::Sliced: SpriteGeometry::Sliced(*sprite, r, pixelSize, true, mesh); break;
         case SpriteDrawMode::Tiled: SpriteGeometry::Tiled(*sprite, r, pixelSize, mesh); break;
     }
-    Matrix2D flip = Matrix2D::Scale({flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f});
-    Matrix2D xf = context.worldToPixel * PlacementOf(transform()).matrix * flip;
+    Matrix2D xf = LocalToPixel(context) * Flip();
     Draw2D::DrawMesh(mesh, xf, sprite->texture().get(), color, drawMaterial());
 }
 

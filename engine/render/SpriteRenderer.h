@@ -25,6 +25,8 @@ public:
     bool WorldBounds(Vector4& bounds) const override;
     // The sprite's rectangle in local units (xMin, yMin, xMax, yMax), before flips.
     Vector4 LocalRect() const;
+    // The mirroring of flipX and flipY, applied before the placement.
+    Matrix2D Flip() const;
 
     static void Reflect(TypeBuilder<SpriteRenderer>& t);
 };

@@ -3,21 +3,23 @@
 #include <functional>
 #include <memory>
 
-#include "engine/object/Ref.h"
+#include "engine/core/LifeToken.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
 
 class Behaviour;
+class RoutineScheduler;
 
-// Book-keeping of one started routine (internal to the runtime and the waits).
+// Book-keeping of one started routine (internal to the scheduler and the waits).
 struct RoutineState {
     enum class Wait { None, Seconds, Realtime, NextFrame, EndOfFrame, FixedUpdate, Until, While, Task };
 
     Routine::Handle root;            // the outermost coroutine frame (owned here)
     std::coroutine_handle<> current;  // the innermost frame to resume
-    Ref<Behaviour> owner;
-    Behaviour* ownerRaw = nullptr;
+    Behaviour* owner = nullptr;
+    std::shared_ptr<LifeToken> ownerToken;  // reads null once the owner is destroyed
+    const RoutineScheduler* scheduler = nullptr;
     Wait wait = Wait::None;
     double resumeAt = 0.0;
     int frameQueued = -1;  // NextFrame: the frame it was queued in
@@ -25,6 +27,8 @@ struct RoutineState {
     std::shared_ptr<AsyncOperation> task;
     bool finished = false;
     bool stopped = false;
+
+    bool ownerAlive() const { return ownerToken && ownerToken->object; }
 
     ~RoutineState() {
         if (root) root.destroy();

@@ -1,5 +1,7 @@
 #include "engine/runtime/ProjectSettings.h"
 
+#include <functional>
+
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SafeFile.h"
@@ -23,6 +25,27 @@ SettingsState& S() {
 
 // Set once the settings were loaded or set.
 bool applied = false;
+// A list of names: entries of the wrong type are named and left out, the others keep their places.
+// Returns false (reported) when the value is not a list at all.
+bool ReadNames(const nlohmann::json& json, const char* key, const std::function<void(size_t, std::string)>& take) {
+    auto it = json.find(key);
+    if (it == json.end()) return false;
+    const std::string field = std::string("ProjectSettings.json: ") + key;
+    if (!it->is_array()) {
+        Log::Error(field + ": expected a list of names, got " + it->type_name() + "; the defaults are used");
+        return false;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        const nlohmann::json& name = (*it)[i];
+        if (name.is_string()) {
+            take(i, name.get<std::string>());
+        } else {
+            Log::Error(field + "[" + std::to_string(i) + "]: expected a name as text, got " + name.type_name() +
+                       "; it is left out");
+        }
+    }
+    return true;
+}
 
 void Apply(const nlohmann::json& json) {
     applied = true;
@@ -30,22 +53,18 @@ void Apply(const nlohmann::json& json) {
     s = SettingsState{};
     s.layers[0] = "Default";
     s.json = json;
-    if (json.contains("tags") && json["tags"].is_array()) {
-        for (auto& t : json["tags"]) {
-            if (t.is_string()) s.tags.push_back(t.get<std::string>());
+    ReadNames(json, "tags", [&](size_t, std::string tag) { s.tags.push_back(std::move(tag)); });
+    ReadNames(json, "layers", [&](size_t i, std::string layer) {
+        if (i < s.layers.size()) {
+            s.layers[i] = std::move(layer);
+        } else {
+            Log::Error("ProjectSettings.json: layers[" + std::to_string(i) + "]: there are 32 layers at most; \"" +
+                       layer + "\" is left out");
         }
-    }
-    if (json.contains("layers") && json["layers"].is_array()) {
-        for (size_t i = 0; i < json["layers"].size() && i < 32; ++i) {
-            if (json["layers"][i].is_string()) s.layers[i] = json["layers"][i].get<std::string>();
-        }
-    }
-    if (json.contains("sortingLayers") && json["sortingLayers"].is_array()) {
-        s.sortingLayers.clear();
-        for (auto& l : json["sortingLayers"]) {
-            if (l.is_string()) s.sortingLayers.push_back(l.get<std::string>());
-        }
-        if (s.sortingLayers.empty()) s.sortingLayers.push_back("Default");
+    });
+    std::vector<std::string> sorting;
+    if (ReadNames(json, "sortingLayers", [&](size_t, std::string layer) { sorting.push_back(std::move(layer)); })) {
+        s.sortingLayers = sorting.empty() ? std::vector<std::string>{"Default"} : std::move(sorting);
     }
 }
 }  // namespace

@@ -8,8 +8,9 @@
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/ObjectHost.h"
+#include "engine/object/Scene.h"
 #include "engine/routine/Routine.h"
-#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -18,8 +19,9 @@ class AsyncOperation;
 struct RoutineState;
 
 // The engine's world: scenes, the lifecycle of objects and components, the behaviour loops, routines,
-// deferred destruction and scene loads, and the order of one frame. One instance per process.
-class Runtime {
+// deferred destruction and scene loads, and the order of one frame. One instance per process; it is the
+// objects' host.
+class Runtime final : public ObjectHost {
 public:
     static Runtime& Get();
 
@@ -32,10 +34,14 @@ public:
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
 
+    // The scene layer's hooks, set by the scene manager on its first use: told when a scene has become active
+    // (its objects awake and enabled, before their Start) and when the runtime resets.
+    void SetSceneHooks(std::function<void(Scene*)> activated, std::function<void()> reset);
+
     // Scenes -----------------------------------------------------------------------------------------
-    Scene* activeScene();
-    Scene* dontDestroyOnLoadScene();
-    std::vector<Scene*> scenes();
+    Scene* activeScene() override;
+    Scene* dontDestroyOnLoadScene() override;
+    std::vector<Scene*> scenes() override;
     // Makes a new empty active scene, unloading the current one (tests and tools).
     Scene* CreateEmptyScene(const std::string& name);
     // Unloads the active scene (except survivors) and makes the given roots the new active scene, then wakes
@@ -44,7 +50,7 @@ public:
                          std::vector<std::unique_ptr<GameObject>> roots);
 
     // Objects ----------------------------------------------------------------------------------------
-    GameObject* AddRoot(std::unique_ptr<GameObject> object, Scene* scene = nullptr);
+    GameObject* AddRoot(std::unique_ptr<GameObject> object, Scene* scene = nullptr) override;
     GameObject* Instantiate(const GameObject& original, Transform* parent, const Vector3* position,
                             const Quaternion* rotation);
     // Copies a hierarchy without adding it to any scene (templates, tools).
@@ -53,16 +59,16 @@ public:
     void DestroyImmediate(Object* object);
     void DontDestroyOnLoad(GameObject* object);
 
-    // Internal hooks from GameObject, Transform and Behaviour.
-    void OnComponentAdded(Component* component);
-    void OnActiveChanged(GameObject* object);
-    void OnParentChanged(GameObject* object);
-    void OnEnabledChanged(Behaviour* behaviour);
+    // The host's hooks, called by GameObject, Transform and Behaviour.
+    void OnComponentAdded(Component* component) override;
+    void OnActiveChanged(GameObject* object) override;
+    void OnParentChanged(GameObject* object) override;
+    void OnEnabledChanged(Behaviour* behaviour) override;
 
     // Routines ---------------------------------------------------------------------------------------
-    RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
-    void StopRoutine(const RoutineHandle& handle);
-    void StopAllRoutines(Behaviour* owner);
+    RoutineHandle StartRoutine(Behaviour* owner, Routine routine) override;
+    void StopRoutine(const RoutineHandle& handle) override;
+    void StopAllRoutines(Behaviour* owner) override;
     size_t liveRoutineCount() const;
 
     // Deferred work run at the end of the frame (scene loads use it).
@@ -76,6 +82,8 @@ public:
 
     Runtime();
     ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
 
     struct Impl;
 
@@ -120,9 +128,6 @@ T* Instantiate(const T* original, Vector3 position, Quaternion rotation, Transfo
     }
     return copy;
 }
-
-// Every root object of every loaded scene, depth first.
-void ForEachGameObject(const std::function<void(GameObject*)>& visit, bool includeInactive = false);
 
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {

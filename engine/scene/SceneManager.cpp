@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/Scene.h"
 #include "engine/runtime/EngineSystem.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {
@@ -32,6 +32,12 @@ struct SceneState {
 };
 SceneState& S() {
     static SceneState state;
+    // Hooked on first use, so before any listener or pending load exists that a reset would have to drop.
+    static const bool hooked = [] {
+        Runtime::Get().SetSceneHooks(&SceneManager::NotifySceneLoaded, &SceneManager::ResetState);
+        return true;
+    }();
+    (void)hooked;
     return state;
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/runtime/AsyncOperation.h"
+#include "engine/core/AsyncOperation.h"
 
 namespace engine {
 
@@ -30,7 +30,7 @@ public:
     static int AddSceneLoadedListener(std::function<void(Scene*)> listener);
     static void RemoveSceneLoadedListener(int token);
 
-    // Runtime hooks.
+    // What the runtime calls through the hooks these set on first use.
     static void NotifySceneLoaded(Scene* scene);
     static void ResetState();
 };

@@ -33,7 +33,7 @@ void OSTManager::Update() {
     if (!source) return;
     source->SetVolume(AudioPreferences::BGMMuted() ? 0.0f : AudioPreferences::BGMVolume() * originalVolume);
     // The engine stops a song at its end and puts it back to sample 0: that is the cue to start it again.
-    if (!source->isPlaying() && source->timeSamples() == 0 && source->clip()) source->Play();
+    if (!source->state().isPlaying() && source->state().timeSamples() == 0 && source->clip()) source->Play();
 }
 
 void OSTManager::PlayClip(const std::shared_ptr<engine::AudioClip>& clip) {
@@ -48,19 +48,19 @@ void OSTManager::SetLoop(bool loop) {
     if (source) source->SetLoop(loop);
 }
 
-bool OSTManager::IsPlaying() const { return source && source->isPlaying(); }
+bool OSTManager::IsPlaying() const { return source && source->state().isPlaying(); }
 
-bool OSTManager::IsOnFirstSample() const { return source && source->timeSamples() == 0; }
+bool OSTManager::IsOnFirstSample() const { return source && source->state().timeSamples() == 0; }
 
 bool OSTManager::IsOnLastSample() const {
     if (!source || !source->clip()) return false;
-    return source->timeSamples() >= source->clip()->samples();
+    return source->state().timeSamples() >= source->clip()->samples();
 }
 
 void OSTManager::BufferOST() {
     if (!source) return;
     bufferedClip = source->clip();
-    bufferedPosition = source->time();
+    bufferedPosition = source->state().time();
 }
 
 void OSTManager::UnbufferOST() {

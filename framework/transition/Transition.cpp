@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/reflect/Reflect.h"
-#include "engine/runtime/AsyncOperation.h"
+#include "engine/core/AsyncOperation.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "framework/transition/TransitionManager.h"

@@ -2,7 +2,7 @@
 
 #include "engine/reflect/Reflect.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "framework/transition/Transition.h"
 

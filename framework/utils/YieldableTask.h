@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "engine/routine/Routine.h"
-#include "engine/runtime/AsyncOperation.h"
+#include "engine/core/AsyncOperation.h"
 
 namespace OrvandiLib::Utils {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TraceReader.h"
+
 // Runs the real executable and reads what it wrote; the end-to-end tests drive the game this way.
 namespace e2e {
 
@@ -45,23 +47,8 @@ inline std::string ReadText(const std::string& path) {
     return ss.str();
 }
 
-inline std::vector<nlohmann::json> ReadTrace(const std::string& path) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-    }
-    return lines;
-}
-
-inline std::vector<nlohmann::json> Events(const std::vector<nlohmann::json>& trace, const std::string& event) {
-    std::vector<nlohmann::json> out;
-    for (const auto& l : trace) {
-        if (l.value("event", "") == event) out.push_back(l);
-    }
-    return out;
-}
+inline std::vector<nlohmann::json> ReadTrace(const std::string& path) { return testsupport::ReadJsonLines(path); }
+using testsupport::Events;
 
 // A fresh folder for one test's files.
 inline std::string TempDir(const std::string& name) {

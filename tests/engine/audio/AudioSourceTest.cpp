@@ -67,30 +67,30 @@ TEST_F(AudioSourceTest, AuthoredSourcePlaysOnEnableAndStopsOnDisable) {
     ASSERT_NE(source->clip(), nullptr);
     EXPECT_EQ(source->clip()->name(), "hum");
     EXPECT_EQ(source->clip()->samples(), 24000);
-    EXPECT_FALSE(source->isPlaying());  // not before the object is active
+    EXPECT_FALSE(source->state().isPlaying());  // not before the object is active
 
     source->gameObject()->SetActive(true);
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->state().isPlaying());
     for (int frame = 0; frame < 15; ++frame) AudioDevice::Advance(1.0 / 60);  // 12000 frames at pitch 2
-    EXPECT_EQ(source->timeSamples(), 0);  // looped once, exactly
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->state().timeSamples(), 0);  // looped once, exactly
+    EXPECT_TRUE(source->state().isPlaying());
     AudioDevice::Advance(1.0 / 60);
-    EXPECT_EQ(source->timeSamples(), 1600);
+    EXPECT_EQ(source->state().timeSamples(), 1600);
 
     source->SetEnabled(false);
-    EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(source->timeSamples(), 0);
+    EXPECT_FALSE(source->state().isPlaying());
+    EXPECT_EQ(source->state().timeSamples(), 0);
 }
 
 TEST_F(AudioSourceTest, PlayOnAwakeOffWaitsForPlay) {
     LoadContext ctx;
     AudioSource* source = Authored({{"clip", "audio/hum.wav"}, {"playOnAwake", false}}, ctx);
     source->gameObject()->SetActive(true);
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->state().isPlaying());
     source->Play();
     for (int frame = 0; frame < 30; ++frame) AudioDevice::Advance(1.0 / 60);  // to the clip's end
-    EXPECT_FALSE(source->isPlaying());
-    EXPECT_EQ(source->timeSamples(), 0);
+    EXPECT_FALSE(source->state().isPlaying());
+    EXPECT_EQ(source->state().timeSamples(), 0);
 }
 
 TEST_F(AudioSourceTest, CopyPlaysOnItsOwn) {
@@ -104,15 +104,15 @@ TEST_F(AudioSourceTest, CopyPlaysOnItsOwn) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->clip(), source->clip());
     EXPECT_FLOAT_EQ(copy->volume(), 0.3f);
-    EXPECT_FALSE(copy->isPlaying());
+    EXPECT_FALSE(copy->state().isPlaying());
     copy->Play();
     AudioDevice::Advance(0.1);
-    EXPECT_EQ(copy->timeSamples(), 4800);
-    EXPECT_EQ(source->timeSamples(), 9600);
+    EXPECT_EQ(copy->state().timeSamples(), 4800);
+    EXPECT_EQ(source->state().timeSamples(), 9600);
 
     DestroyImmediate(source->gameObject());
     AudioDevice::Advance(0.1);
-    EXPECT_EQ(copy->timeSamples(), 9600);
+    EXPECT_EQ(copy->state().timeSamples(), 9600);
 }
 
 TEST_F(AudioSourceTest, MissingClipIsSilenceWithOneMessage) {
@@ -127,7 +127,7 @@ TEST_F(AudioSourceTest, MissingClipIsSilenceWithOneMessage) {
     a->gameObject()->SetActive(true);
     a->PlayOneShot(a->clip(), 1.0f);
     AudioDevice::Advance(0.1);
-    EXPECT_FALSE(a->isPlaying());
+    EXPECT_FALSE(a->state().isPlaying());
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains("Audio clip not found: "));
 }

@@ -9,6 +9,7 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsMaterial2D.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/WheelJoint2D.h"
 #include "engine/render/Gizmos.h"
 #include "engine/runtime/EngineSystem.h"
@@ -139,5 +140,66 @@ TEST_F(PhysicsTest, TheOverlayReachesTheGizmosInDevelopmentRunsOnly) {
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(capture.seen[i].from, expected[i].from);
         EXPECT_EQ(capture.seen[i].to, expected[i].to);
+    }
+}
+
+// The settings section read on its own, without a world: each entry shows what a value does to the result and
+// which line it leaves in the log.
+TEST(PhysicsSettingsParse, EachValueIsTakenOrReportedWithItsDefault) {
+    const auto layers = [](const std::string& name) { return name == "Car" ? 8 : name == "Player" ? 9 : -1; };
+    struct Case {
+        const char* name;
+        nlohmann::json section;
+        const char* logged;  // null: nothing logged
+        LogLevel level;
+        std::function<bool(const PhysicsSettings&)> holds;
+    };
+    const Case cases[] = {
+        {"good values are taken",
+         {{"gravity", {0.5, -20}}, {"velocityIterations", 12}, {"positionIterations", 4}, {"defaultFriction", 0.7},
+          {"defaultBounciness", 0.1}},
+         nullptr, LogLevel::Info,
+         [](const PhysicsSettings& s) {
+             return s.gravity == Vector2(0.5f, -20.0f) && s.velocityIterations == 12 && s.positionIterations == 4 &&
+                    s.defaultFriction == 0.7f && s.defaultBounciness == 0.1f;
+         }},
+        {"not an object", nlohmann::json::array({1, 2}), "\"physics\" must be an object", LogLevel::Error,
+         [](const PhysicsSettings& s) { return s.gravity == Vector2(0.0f, -9.81f) && s.velocityIterations == 8; }},
+        {"gravity of three numbers", {{"gravity", {0, -9, 1}}}, "physics.gravity: expected [x, y]", LogLevel::Error,
+         [](const PhysicsSettings& s) { return s.gravity == Vector2(0.0f, -9.81f); }},
+        {"iterations out of range", {{"positionIterations", 101}}, "physics.positionIterations: expected a whole number",
+         LogLevel::Error, [](const PhysicsSettings& s) { return s.positionIterations == 3; }},
+        {"iterations not whole", {{"velocityIterations", 2.5}}, "physics.velocityIterations: expected a whole number",
+         LogLevel::Error, [](const PhysicsSettings& s) { return s.velocityIterations == 8; }},
+        {"negative friction", {{"defaultFriction", -0.1}}, "physics.defaultFriction: expected a number of at least 0; 0.4",
+         LogLevel::Error, [](const PhysicsSettings& s) { return s.defaultFriction == 0.4f; }},
+        {"bounciness as text", {{"defaultBounciness", "high"}}, "physics.defaultBounciness: expected a number",
+         LogLevel::Error, [](const PhysicsSettings& s) { return s.defaultBounciness == 0.0f; }},
+        {"pairs by name and number", nlohmann::json::parse(R"({"ignoreLayerPairs": [["Car", "Player"], [3, 3]]})"), nullptr, LogLevel::Info,
+         [](const PhysicsSettings& s) {
+             return !((s.layerMasks[8] >> 9) & 1u) && !((s.layerMasks[9] >> 8) & 1u) && !((s.layerMasks[3] >> 3) & 1u) &&
+                    ((s.layerMasks[8] >> 8) & 1u) && s.layerMasks[0] == ~0u;
+         }},
+        {"a bad pair is left out alone", nlohmann::json::parse(R"({"ignoreLayerPairs": [["Car", "Nowhere"], ["Car", 40], ["Car", "Car"]]})"),
+         "physics.ignoreLayerPairs[1]: [\"Car\",40] is not a pair", LogLevel::Error,
+         [](const PhysicsSettings& s) { return !((s.layerMasks[8] >> 8) & 1u) && s.layerMasks[9] == ~0u; }},
+        {"pairs not a list", {{"ignoreLayerPairs", "Car"}}, "physics.ignoreLayerPairs: expected a list", LogLevel::Error,
+         [](const PhysicsSettings& s) { return s.layerMasks[8] == ~0u; }},
+        {"unknown key", {{"gravityScale", 2}}, "physics.gravityScale: unknown key; it is ignored", LogLevel::Warning,
+         [](const PhysicsSettings& s) { return s.gravity == Vector2(0.0f, -9.81f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const PhysicsSettings s = PhysicsSettings::Parse(c.section, layers);
+        EXPECT_TRUE(c.holds(s));
+        if (!c.logged) {
+            EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+            continue;
+        }
+        ASSERT_FALSE(log.Lines().empty());
+        bool found = false;
+        for (const auto& line : log.Lines()) found = found || (line.level == c.level && line.text.find(c.logged) != std::string::npos);
+        EXPECT_TRUE(found) << log.Lines().front().text;
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "framework/FrameworkTypes.h"
+#include "support/TraceReader.h"
 
 using OrvandiLib::Analytics::AnalyticsClient;
 using OrvandiLib::Analytics::AnalyticsManager;
@@ -20,10 +21,7 @@ using OrvandiLib::Analytics::AnalyticsManager;
 namespace {
 
 std::vector<nlohmann::json> JsonLines(const std::filesystem::path& file) {
-    std::vector<nlohmann::json> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    return lines;
+    return testsupport::ReadJsonLines(file.string());
 }
 
 class AnalyticsManagerTest : public ::testing::Test {

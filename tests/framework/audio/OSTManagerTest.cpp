@@ -32,19 +32,19 @@ TEST_F(OSTManagerTest, TheSameClipGoesOnWhereItIs) {
     engine::LogCapture log;
     player->PlayClip(song);
     Frames(30);
-    int position = source_->timeSamples();
+    int position = source_->state().timeSamples();
     EXPECT_EQ(position, 24000);
     player->PlayClip(song);
     player->PlayClip(nullptr);
-    EXPECT_EQ(source_->timeSamples(), position);
-    EXPECT_TRUE(source_->isPlaying());
+    EXPECT_EQ(source_->state().timeSamples(), position);
+    EXPECT_TRUE(source_->state().isPlaying());
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].text, "Music changed to menu_meadow");
 
     auto other = Constant("drive_turbo", 2.0f);
     player->PlayClip(other);
     EXPECT_EQ(source_->clip(), other);
-    EXPECT_EQ(source_->timeSamples(), 0);
+    EXPECT_EQ(source_->state().timeSamples(), 0);
     EXPECT_TRUE(log.Contains("Music changed to drive_turbo"));
 }
 
@@ -58,7 +58,7 @@ TEST_F(OSTManagerTest, ASongThatEndedStartsAgain) {
     Frames(1);
     EXPECT_TRUE(player->IsPlaying());
     Frames(5);
-    EXPECT_EQ(source_->timeSamples(), 6 * 800);
+    EXPECT_EQ(source_->state().timeSamples(), 6 * 800);
 }
 
 TEST_F(OSTManagerTest, PreferencesAreAppliedEveryFrameAndMuteKeepsTheSongRunning) {
@@ -73,11 +73,11 @@ TEST_F(OSTManagerTest, PreferencesAreAppliedEveryFrameAndMuteKeepsTheSongRunning
     Frames(60);
     EXPECT_FLOAT_EQ(source_->volume(), 0.0f);
     EXPECT_TRUE(player->IsPlaying());
-    int position = source_->timeSamples();
+    int position = source_->state().timeSamples();
     engine::PlayerPrefs::SetInt("BGMMute", 0);
     Frames(1);
     EXPECT_FLOAT_EQ(source_->volume(), 0.4f);
-    EXPECT_EQ(source_->timeSamples(), position + 800);  // resumed mid-song
+    EXPECT_EQ(source_->state().timeSamples(), position + 800);  // resumed mid-song
 }
 
 TEST_F(OSTManagerTest, BufferedSongComesBackAtItsPosition) {
@@ -90,7 +90,7 @@ TEST_F(OSTManagerTest, BufferedSongComesBackAtItsPosition) {
     Frames(10);
     player->UnbufferOST();
     EXPECT_EQ(source_->clip(), song);
-    EXPECT_EQ(source_->timeSamples(), 48000);
+    EXPECT_EQ(source_->state().timeSamples(), 48000);
     EXPECT_TRUE(player->IsPlaying());
     EXPECT_FALSE(player->IsOnLastSample());
 }

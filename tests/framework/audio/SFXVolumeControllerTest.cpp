@@ -40,7 +40,7 @@ TEST_F(SFXVolumeControllerTest, GivesTheEntrysClipAndThePreferenceVolumeEveryFra
     Frames(1);
     EXPECT_EQ(source->clip(), nitro_);
     EXPECT_FLOAT_EQ(source->volume(), 0.8f * 0.5f);
-    EXPECT_FALSE(source->isPlaying());  // starting is the source's own business
+    EXPECT_FALSE(source->state().isPlaying());  // starting is the source's own business
 
     engine::PlayerPrefs::SetInt("SFXMute", 1);
     Frames(1);

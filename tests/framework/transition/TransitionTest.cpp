@@ -16,7 +16,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/runtime/CoreTypes.h"
 #include "engine/runtime/Runtime.h"
-#include "engine/scene/Scene.h"
+#include "engine/object/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "framework/popup/PopupTypes.h"
 #include "framework/transition/TransitionManager.h"

@@ -40,7 +40,7 @@ TEST_F(ServicePrefabsTest, EachTemplateMakesItsService) {
         EXPECT_TRUE(c.live()) << c.path;
         EXPECT_EQ(made->GetComponent<engine::AudioSource>() != nullptr, c.hasSource) << c.path;
         if (auto* source = made->GetComponent<engine::AudioSource>()) {
-            EXPECT_FALSE(source->isPlaying()) << c.path;
+            EXPECT_FALSE(source->state().isPlaying()) << c.path;
         }
     }
     engine::Runtime::Get().RunFrame(1.0f / 60);

@@ -26,6 +26,7 @@
 #include "game/level/GameManager.h"
 #include "game/menus/MessagePopup.h"
 #include "game/menus/MenuFixture.h"
+#include "support/TraceReader.h"
 
 namespace {
 
@@ -55,13 +56,7 @@ protected:
     }
 
     std::vector<nlohmann::json> TraceEvents(const std::string& event) const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(tracePath_);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.value("event", "") == event) out.push_back(j);
-        }
-        return out;
+        return testsupport::ReadTraceEvents(tracePath_, event);
     }
     int PopupsOpened(const std::string& name) const {
         int n = 0;

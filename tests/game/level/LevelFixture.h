@@ -29,6 +29,7 @@
 #include "game/vehicle/CarRig.h"
 #include "game/vehicle/VehicleTypes.h"
 #include "support/EngineFixture.h"
+#include "support/TraceReader.h"
 
 namespace level_test {
 
@@ -166,13 +167,7 @@ protected:
 
     // The trace lines of one event kind written so far (the trace flushes every line).
     std::vector<nlohmann::json> TraceEvents(const std::string& event) const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(tracePath_);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.value("event", "") == event) out.push_back(j);
-        }
-        return out;
+        return testsupport::ReadTraceEvents(tracePath_, event);
     }
     int SfxCount(const std::string& name) const {
         int n = 0;

@@ -19,6 +19,7 @@
 #include "game/LevelCalls.h"
 #include "game/props/PropsTypes.h"
 #include "support/EngineFixture.h"
+#include "support/TraceReader.h"
 
 namespace props_test {
 
@@ -118,13 +119,7 @@ protected:
     }
 
     std::vector<nlohmann::json> TraceEvents(const std::string& event) const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(tracePath_);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.value("event", "") == event) out.push_back(j);
-        }
-        return out;
+        return testsupport::ReadTraceEvents(tracePath_, event);
     }
     int SfxCount(const std::string& name) const {
         int n = 0;

@@ -203,7 +203,7 @@ TEST_F(CarPrefabTest, NitroPlaysItsStartThenItsLoopAndTheFlameLingersAtSpeed) {
     engine::AudioSource* nitro = car->nitroSource.get();
     EXPECT_EQ(nitro->clip(), start);
     EXPECT_FALSE(nitro->loop());
-    EXPECT_TRUE(nitro->isPlaying());
+    EXPECT_TRUE(nitro->state().isPlaying());
     Frames(1);
     EXPECT_TRUE(car->boostPart->gameObject()->activeSelf());
     int startFrames = static_cast<int>(start->length() * 60.0f);
@@ -213,12 +213,12 @@ TEST_F(CarPrefabTest, NitroPlaysItsStartThenItsLoopAndTheFlameLingersAtSpeed) {
     }
     EXPECT_EQ(nitro->clip(), loop);
     EXPECT_TRUE(nitro->loop());
-    EXPECT_TRUE(nitro->isPlaying());
+    EXPECT_TRUE(nitro->state().isPlaying());
 
     // Let go at speed: the sound stops, the flame stays while the car is fast and level.
     ASSERT_GE(car->chassi->velocity().x, car->velocitySlowToDisableBoost);
     car->SetBoosting(false);
-    EXPECT_FALSE(nitro->isPlaying());
+    EXPECT_FALSE(nitro->state().isPlaying());
     car->SetInput(1.0f);
     Frames(1);
     EXPECT_TRUE(car->boostPart->gameObject()->activeSelf());
@@ -240,7 +240,7 @@ TEST_F(CarPrefabTest, EndingTheNitroDuringItsStartSoundCancelsTheLoop) {
     Frames(3);
     car->SetBoosting(false);
     Frames(120);
-    EXPECT_FALSE(car->nitroSource->isPlaying());
+    EXPECT_FALSE(car->nitroSource->state().isPlaying());
     EXPECT_FALSE(car->nitroSource->loop());
 }
 

@@ -4,7 +4,7 @@
 #include "engine/runtime/ProjectSettings.h"
 #include "engine/scene/SceneManager.h"
 #include "support/EngineFixture.h"
-#include "tests/engine/core/TestTypes.h"
+#include "support/TestTypes.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include "engine/assets/Prefab.h"
 #include "engine/core/Log.h"
 #include "support/EngineFixture.h"
-#include "tests/engine/core/TestTypes.h"
+#include "support/TestTypes.h"
 
 using namespace engine;
 

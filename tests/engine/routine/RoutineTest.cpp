@@ -6,7 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/routine/Routine.h"
-#include "engine/runtime/AsyncOperation.h"
+#include "engine/core/AsyncOperation.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

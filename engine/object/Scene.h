@@ -21,11 +21,8 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
 private:
-    friend class Runtime;
     friend class Transform;
-    friend struct LifecycleOps;
-    friend struct CloneOps;
-    friend struct FrameOps;
+    friend struct ObjectAccess;
     std::string name_;
     std::string path_;
     int handle_ = 0;

@@ -1,0 +1,2 @@
+#include <app/Runner.h>
+#include "framework/ui/Ok.h"

@@ -1,0 +1,2 @@
+#include "engine/core/Log.h"
+#include "framework/ui/Ok.h"
