@@ -1,6 +1,8 @@
 #include "engine/runtime/Runtime.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -234,6 +236,50 @@ std::unique_ptr<GameObject> Detach(GameObject* go) {
         }
     }
     return nullptr;
+}
+
+std::vector<std::unique_ptr<GameObject>>* OwnerOf(GameObject* go) {
+    if (go->parent()) return &A::children(*go->parent());
+    if (go->scene()) return &A::roots(*go->scene());
+    return nullptr;
+}
+
+// The end-of-frame destroy queue in one go: every object torn down in queue order, then taken out of its
+// owner's list in one pass per list, then freed in queue order. Taking each out on its own shifted the whole list
+// every time, so destroying n roots cost n squared. Until the pass, a torn-down object is still listed, but it
+// is marked and its token is cut, and every walk over the lists passes over such objects.
+void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
+    std::vector<GameObject*> dying;
+    for (Object* o : queue) {
+        if (!o->lifeToken()->object) continue;
+        auto* go = dynamic_cast<GameObject*>(o);
+        if (!go || !OwnerOf(go)) {
+            DestroyNow(impl, o);
+            continue;
+        }
+        Teardown(impl, go);
+        dying.push_back(go);
+    }
+    if (dying.empty()) return;
+    std::unordered_set<const GameObject*> gone(dying.begin(), dying.end());
+    std::unordered_set<std::vector<std::unique_ptr<GameObject>>*> owners;
+    for (GameObject* go : dying) owners.insert(OwnerOf(go));
+    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
+    for (auto* owner : owners) {
+        auto keep = owner->begin();
+        for (auto& entry : *owner) {
+            if (gone.count(entry.get())) {
+                taken.emplace(entry.get(), std::move(entry));
+            } else {
+                *keep++ = std::move(entry);
+            }
+        }
+        owner->erase(keep, owner->end());
+    }
+    for (GameObject* go : dying) {
+        A::parent(*go) = nullptr;
+        taken.erase(go);  // freed here, in queue order
+    }
 }
 
 void DestroyNow(Runtime::Impl& impl, Object* object) {
@@ -566,9 +612,7 @@ void Runtime::RunFrame(float unscaledDeltaTime) {
     while (!impl.destroyQueue.empty()) {
         std::vector<Object*> queue = std::move(impl.destroyQueue);
         impl.destroyQueue.clear();
-        for (Object* o : queue) {
-            if (o->lifeToken()->object) DestroyNow(impl, o);
-        }
+        DestroyQueued(impl, queue);
     }
     CompactLists(impl);
 

@@ -82,11 +82,11 @@ TEST_F(CarSoundVolumeTest, EngineHumAndNitroLoopFollowTheEffectVolumeAndMute) {
         auto* hum = car->GetComponent<engine::AudioSource>();
         ASSERT_TRUE(hum && car->nitroSource);
         Frames(1);
-        EXPECT_TRUE(hum->isPlaying());
+        EXPECT_TRUE(hum->state().isPlaying());
         EXPECT_FLOAT_EQ(Heard(hum), 0.45f * c.factor) << "the engine hum at its authored 0.45";
         car->SetBoosting(true);
         Frames(1);
-        EXPECT_TRUE(car->nitroSource->isPlaying());
+        EXPECT_TRUE(car->nitroSource->state().isPlaying());
         EXPECT_FLOAT_EQ(Heard(car->nitroSource.get()), 0.8f * c.factor) << "the nitro at its authored 0.8";
         engine::DestroyImmediate(car->gameObject());
     }
@@ -99,19 +99,19 @@ TEST_F(CarSoundVolumeTest, AChangeWhileTheLoopsPlayIsHeardOnTheNextFrame) {
     Frames(2);
     car->SetBoosting(true);
     for (int i = 0; i < 120; ++i) Frames(1);  // past the start clip, into the nitro loop
-    ASSERT_TRUE(car->nitroSource->loop() && car->nitroSource->isPlaying());
+    ASSERT_TRUE(car->nitroSource->loop() && car->nitroSource->state().isPlaying());
 
     Prefs(-1.0f, 1);  // the settings popup's effect toggle
     Frames(1);
     EXPECT_EQ(Heard(hum), 0.0f);
     EXPECT_EQ(Heard(car->nitroSource.get()), 0.0f);
-    EXPECT_TRUE(hum->isPlaying()) << "muted loops keep running, so unmuting resumes them";
+    EXPECT_TRUE(hum->state().isPlaying()) << "muted loops keep running, so unmuting resumes them";
 
     Prefs(0.3f, 0);  // unmuted, slider down
     Frames(1);
     EXPECT_FLOAT_EQ(Heard(hum), 0.45f * 0.3f);
     EXPECT_FLOAT_EQ(Heard(car->nitroSource.get()), 0.8f * 0.3f);
-    EXPECT_TRUE(car->nitroSource->isPlaying());
+    EXPECT_TRUE(car->nitroSource->state().isPlaying());
 
     Prefs(1.0f, -1);
     Frames(1);
