@@ -1,5 +1,6 @@
 #include "game/level/GameManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -83,7 +84,13 @@ int GameManager::CountMedals(const std::vector<float>& thresholds, float rounded
     return count;
 }
 
-int GameManager::ChunkIndex(float x, float loopSize) { return static_cast<int>(std::trunc(x / loopSize)); }
+int GameManager::ChunkIndex(float x, float loopSize) {
+    // A car flung to 3e11 (or a NaN pose) must not overflow the conversion: such a chunk is far from any other.
+    const double chunk = std::trunc(static_cast<double>(x) / static_cast<double>(loopSize));
+    constexpr double kFar = 1e9;
+    if (std::isnan(chunk)) return 0;
+    return static_cast<int>(std::clamp(chunk, -kFar, kFar));
+}
 
 bool GameManager::Validate() {
     const std::string where = "GameManager on " + gameObject()->path() + ": ";
