@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string suffix = kSuffixes[kind];
     // A fresh name each input, so the asset cache never answers for an earlier one; emptied now and then.
     static unsigned counter = 0;
-    if (++counter % 64 == 0) engine::AssetDatabase::ClearCache();
-    const std::string path = suffix == "catalog.json" ? suffix : "fuzz/in" + std::to_string(counter % 64) + suffix;
+    if (++counter % 256 == 0) engine::AssetDatabase::ClearCache();
+    const std::string path = suffix == "catalog.json" ? suffix : "fuzz/in" + std::to_string(counter % 256) + suffix;
     Put(Scratch() + "/" + path, data + 1, size - 1);
 
     if (suffix == ".scene.json") {

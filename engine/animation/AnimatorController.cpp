@@ -20,7 +20,7 @@ bool ReadNumber(const json& j, const char* key, float& out, std::string& error, 
     const json& v = j[key];
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < minimum ||
         v.get<double>() > sane::kMaxMagnitude) {
-        error = Quoted(key) + " must be a number from " + std::to_string(static_cast<int>(minimum)) + " to 1e9";
+        error = Quoted(key) + " must be a number of at least " + std::to_string(static_cast<int>(minimum)) + " (and at most 1e9)";
         return false;
     }
     out = v.get<float>();

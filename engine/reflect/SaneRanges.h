@@ -33,7 +33,7 @@ inline constexpr Range kFieldRanges[] = {
     {"bounciness", 0.0, 1.0},
     {"friction", 0.0, 100.0},
     {"density", 0.0, 1e4},
-    {"volume", 0.0, 1.0},
+    {"volume", 0.0, 10.0},  // a gain: up to +20 dB over the clip
 };
 
 // The range of a field by its name; nullptr when only kMaxMagnitude applies.

@@ -104,7 +104,7 @@ TEST_F(BadContentTest, NumbersOutsideTheSaneRangesAreRefusedAtLoad) {
         {"density", R"({"name": "A", "components": [{"type": "BoxCollider2D", "density": 1e9}]})", false,
          "A: BoxCollider2D.density: the number 1e+09 is out of range (0 to 10000)"},
         {"volume", R"({"name": "A", "components": [{"type": "AudioSource", "volume": 40}]})", false,
-         "A: AudioSource.volume: the number 40 is out of range (0 to 1)"},
+         "A: AudioSource.volume: the number 40 is out of range (0 to 10)"},
         {"any float", R"({"name": "A", "components": [{"type": "Rigidbody2D", "mass": 1e12}]})", false,
          "A: Rigidbody2D.mass: the number 1e+12 is out of range"},
         {"sane", R"({"name": "A", "position": [1200, -40], "rotation": 720, "scale": [-2, 3],
