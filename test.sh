@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of Bramblix: installs what is missing, builds a separate configuration with
 # AddressSanitizer and UndefinedBehaviorSanitizer (warnings as errors), and runs the whole suite with CTest,
-# then gives the save-file reader's fuzzer a short run.
-# Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (default 30; 0 skips the fuzzer).
+# then gives each fuzz target (the save-file reader, the content loaders) a short run.
+# Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (seconds per fuzz target, default 20;
+# 0 skips the fuzzers).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,7 +18,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
 
-fuzz_seconds="${FUZZ_SECONDS:-30}"
+fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [[ "$fuzz_seconds" != "0" && -x fuzz/run.sh ]]; then
-  bash fuzz/run.sh "$fuzz_seconds"
+  FUZZ_JOBS="${FUZZ_JOBS:-$jobs}" bash fuzz/run.sh "$fuzz_seconds"
 fi

@@ -1,9 +1,12 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include "game/config/BramblixSettings.h"
 
 namespace bramblix {
 namespace {
@@ -17,6 +20,8 @@ bool ParseLong(const char* text, long& out) {
     out = v;
     return true;
 }
+
+constexpr double kMinDt = 1e-4;
 
 bool ParseDouble(const char* text, double& out) {
     if (!text || !*text) return false;
@@ -34,9 +39,10 @@ const char* UsageText() {
     return "usage: bramblix [options]\n"
            "  --headless              no window and no audio device; fixed 1/60 s frames unless --dt is given\n"
            "  --scene NAME            start in this scene (through start-up, as a scene started directly would)\n"
-           "  --world W --level L     with --scene: the level indices to announce\n"
-           "  --frames N              stop after N frames (headless); --seconds S likewise in game time\n"
-           "  --dt SECONDS            the fixed frame step of a headless run\n"
+           "  --world W --level L     with --scene: the level indices to announce (a level of the catalog)\n"
+           "  --frames N              stop after N frames (headless); --seconds S after S seconds of\n"
+           "                          real (unscaled) time, so paused popups do not stop the count\n"
+           "  --dt SECONDS            the fixed frame step of a headless run (0.0001 to 1)\n"
            "  --input FILE            replay an input script\n"
            "  --autoplay              a simple driver plays the level\n"
            "  --trace FILE            write the trace (one JSON object a line)\n"
@@ -90,8 +96,11 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             if (!value(v) || !ParseDouble(v, s) || s <= 0) return fail("--seconds needs a positive number");
             o.seconds = s;
         } else if (a == "--dt") {
+            // Below a tenth of a millisecond a run of any length takes for ever (and its frame count overflows).
             double s;
-            if (!value(v) || !ParseDouble(v, s) || s <= 0 || s > 1) return fail("--dt needs a step in (0, 1] seconds");
+            if (!value(v) || !ParseDouble(v, s) || s < kMinDt || s > 1) {
+                return fail("--dt needs a step from 0.0001 to 1 seconds");
+            }
             o.dt = s;
             o.dtGiven = true;
         } else if (a == "--input") {
@@ -141,6 +150,24 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
     }
     if ((o.world >= 0 || o.level >= 0) && o.scene.empty()) return fail("--world and --level go with --scene");
     return o;
+}
+
+std::string StartLevelProblem(int world, int level) {
+    if (world < 0 && level < 0) return {};
+    auto settings = BramblixSettings::GetDefaultSettings();
+    const auto* worlds = settings ? settings->worldCollection.get() : nullptr;
+    if (!worlds) return "--world and --level need the world catalog, which cannot be loaded";
+    const int w = std::max(world, 0), l = std::max(level, 0);
+    if (static_cast<size_t>(w) >= worlds->worlds.size() || !worlds->worlds[static_cast<size_t>(w)]) {
+        return "--world " + std::to_string(w) + " is not in the world catalog (it has " +
+               std::to_string(worlds->worlds.size()) + " worlds)";
+    }
+    const size_t levels = worlds->worlds[static_cast<size_t>(w)]->levels.size();
+    if (static_cast<size_t>(l) >= levels) {
+        return "--level " + std::to_string(l) + " is not in world " + std::to_string(w) + " (it has " +
+               std::to_string(levels) + " levels)";
+    }
+    return {};
 }
 
 }  // namespace bramblix

@@ -11,7 +11,7 @@ struct Options {
     int world = -1;
     int level = -1;
     long frames = -1;            // headless: stop after this many frames
-    double seconds = -1.0;       // stop after this much game time
+    double seconds = -1.0;       // stop after this much unscaled (real) time
     double dt = 1.0 / 60.0;      // fixed frame step of a headless run
     bool dtGiven = false;
     std::string inputScript;
@@ -34,5 +34,9 @@ struct Options {
 // Parses argv; on a bad or unknown option returns nullopt with the reason in error.
 std::optional<Options> ParseOptions(int argc, const char* const* argv, std::string* error);
 const char* UsageText();
+
+// Once the content is reachable: why --world/--level name no level of the world catalog, empty when they do
+// (or were not given). A missing --world or --level counts as 0.
+std::string StartLevelProblem(int world, int level);
 
 }  // namespace bramblix

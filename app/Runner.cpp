@@ -93,6 +93,11 @@ int Run(const Options& o) {
     }
     ProjectSettings::Load();
     RegisterAllTypes();
+    if (std::string problem = StartLevelProblem(o.world, o.level); !problem.empty()) {
+        std::fprintf(stderr, "bramblix: %s\n%s", problem.c_str(), UsageText());
+        Trace::Close();
+        return 2;
+    }
 
     std::string error;
     if (!Display::Init(o.width, o.height, o.headless, "Bramblix", &error)) {
@@ -156,7 +161,7 @@ int Run(const Options& o) {
 
         ++frame;
         bool lastFrame = !open || Application::QuitRequested() || (frameLimit > 0 && frame >= frameLimit) ||
-                         (o.seconds > 0 && Time::time() >= o.seconds - 1e-6);
+                         (o.seconds > 0 && Time::unscaledTime() >= o.seconds - 1e-6);
         if (o.screenshotEvery > 0 && (frame - 1) % o.screenshotEvery == 0) {
             char name[64];
             std::snprintf(name, sizeof name, "frame_%06ld.png", frame - 1);

@@ -14,7 +14,7 @@ namespace {
 bool ReadFiniteNumber(const nlohmann::json& j, float& out) {
     if (!j.is_number()) return false;
     double v = j.get<double>();
-    if (!std::isfinite(v)) return false;
+    if (!std::isfinite(v) || std::fabs(v) > sane::kMaxMagnitude) return false;
     out = static_cast<float>(v);
     return true;
 }

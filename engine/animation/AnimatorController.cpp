@@ -5,6 +5,7 @@
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/LoadContext.h"
+#include "engine/reflect/SaneRanges.h"
 #include "engine/storage/SafeFile.h"
 
 namespace engine {
@@ -17,8 +18,9 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 bool ReadNumber(const json& j, const char* key, float& out, std::string& error, float minimum = 0.0f) {
     if (!j.contains(key)) return true;
     const json& v = j[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < minimum) {
-        error = Quoted(key) + " must be a number of at least " + std::to_string(static_cast<int>(minimum));
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < minimum ||
+        v.get<double>() > sane::kMaxMagnitude) {
+        error = Quoted(key) + " must be a number of at least " + std::to_string(static_cast<int>(minimum)) + " (and at most 1e9)";
         return false;
     }
     out = v.get<float>();

@@ -124,7 +124,14 @@ std::shared_ptr<Asset> AssetDatabase::Load(const std::string& path, std::string*
         if (!EndsWith(path, suffix)) continue;
         d.loading.insert(path);
         std::string err;
-        std::shared_ptr<Asset> asset = loader(path, &err);
+        std::shared_ptr<Asset> asset;
+        try {
+            asset = loader(path, &err);
+        } catch (const nlohmann::json::exception& e) {
+            // A reader that trusted a JSON type: the file is refused with its name, the game goes on.
+            asset = nullptr;
+            err = path + ": a value has the wrong type (" + e.what() + ")";
+        }
         d.loading.erase(path);
         if (!asset) {
             if (error) *error = err.empty() ? path + ": cannot load" : err;

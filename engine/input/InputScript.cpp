@@ -1,5 +1,8 @@
 #include "engine/input/InputScript.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "engine/core/Log.h"
@@ -41,8 +44,11 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
         if (first == std::string::npos || line[first] == '#') continue;
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
-        if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int>() < 0) {
-            return fail("needs \"frame\": a frame number");
+        // Read wide and checked: 4294967296 must not wrap to frame 0.
+        if (!j.contains("frame") || !j["frame"].is_number_integer() ||
+            (j["frame"].is_number_unsigned() && j["frame"].get<uint64_t>() > uint64_t{INT_MAX}) ||
+            j["frame"].get<int64_t>() < 0 || j["frame"].get<int64_t>() > INT_MAX) {
+            return fail("needs \"frame\": a frame number from 0 to " + std::to_string(INT_MAX));
         }
         bool known = false;
         if (j.contains("key")) {
@@ -54,7 +60,8 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
         }
         if (j.contains("pointer")) {
             const auto& p = j["pointer"];
-            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+            if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number() ||
+            !(std::fabs(p[0].get<double>()) < 1e6) || !(std::fabs(p[1].get<double>()) < 1e6)) {
                 return fail("\"pointer\" is [x, y] in pixels");
             }
             if (j.contains("down") && !j["down"].is_boolean()) return fail("\"down\" is true or false");
@@ -68,7 +75,7 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
             }
         }
         if (!known) return fail("expected a key, pointer, press, release or click entry");
-        int frame = j["frame"].get<int>();
+        int frame = static_cast<int>(j["frame"].get<int64_t>());
         lastFrame_ = std::max(lastFrame_, frame);
         entries_[frame].push_back(std::move(j));
     }

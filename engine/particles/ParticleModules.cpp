@@ -46,12 +46,15 @@ void ParticleBurst::Reflect(TypeBuilder<ParticleBurst>& t) {
 
 bool FieldCodec<MinMaxCurve>::Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
     auto* c = static_cast<MinMaxCurve*>(a);
+    double x = 0.0, y = 0.0;
     if (j.is_number()) {
-        *c = MinMaxCurve(j.get<float>());
+        if (!codec::ReadAuthored(j, x, ctx)) return false;
+        *c = MinMaxCurve(static_cast<float>(x));
         return true;
     }
     if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        *c = MinMaxCurve(j[0].get<float>(), j[1].get<float>());
+        if (!codec::ReadAuthored(j[0], x, ctx) || !codec::ReadAuthored(j[1], y, ctx)) return false;
+        *c = MinMaxCurve(static_cast<float>(x), static_cast<float>(y));
         return true;
     }
     return ctx.Error("expected a number or [min, max]");
@@ -92,7 +95,9 @@ bool FieldCodec<ParticleCurve>::Read(void* a, const nlohmann::json& j, LoadConte
         if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number()) {
             return ctx.Error("each key is [time, value]");
         }
-        keys.push_back({k[0].get<float>(), k[1].get<float>()});
+        double t = 0.0, v = 0.0;
+        if (!codec::ReadAuthored(k[0], t, ctx) || !codec::ReadAuthored(k[1], v, ctx)) return false;
+        keys.push_back({static_cast<float>(t), static_cast<float>(v)});
     }
     std::stable_sort(keys.begin(), keys.end(), [](Vector2 p, Vector2 q) { return p.x < q.x; });
     c->keys = std::move(keys);
@@ -111,7 +116,9 @@ bool FieldCodec<ParticleGradient>::Read(void* a, const nlohmann::json& j, LoadCo
     for (const auto& k : j) {
         if (!k.is_array() || k.size() != 2 || !k[0].is_number()) return ctx.Error("each key is [time, colour]");
         ParticleGradient::Key key;
-        key.time = k[0].get<float>();
+        double t = 0.0;
+        if (!codec::ReadAuthored(k[0], t, ctx)) return false;
+        key.time = static_cast<float>(t);
         if (!FieldCodec<Color>::ops.read(&key.color, k[1], ctx)) return false;
         keys.push_back(key);
     }

@@ -26,6 +26,22 @@ Vector2 Gravity() {
     return {0.0f, -9.81f};
 }
 
+// The whole particles owed by an emission carry, at most room of them. A huge rate, a NaN or an emitter flung
+// across the world would make the count overflow an int; what cannot be spawned is dropped, not kept owing.
+int TakeWholeParticles(double& carry, int room) {
+    if (!std::isfinite(carry) || carry < 0.0) {
+        carry = 0.0;
+        return 0;
+    }
+    double whole = std::floor(carry + 1e-6);
+    if (whole > static_cast<double>(room)) {
+        carry = 0.0;
+        return room;
+    }
+    carry -= whole;
+    return static_cast<int>(whole);
+}
+
 Vector2 Rotate(Vector2 v, float degrees) {
     float r = degrees * Mathf::Deg2Rad, c = std::cos(r), s = std::sin(r);
     return {c * v.x - s * v.y, s * v.x + c * v.y};
@@ -129,6 +145,10 @@ int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
 void ParticleSystem::SetParticles(const std::vector<Particle>& in, int size) {
     size_t n = size < 0 ? in.size() : std::min(in.size(), static_cast<size_t>(size));
     particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+int ParticleSystem::Room() const {
+    return std::max(0, main.maxParticles - static_cast<int>(particles_.size()));
 }
 
 void ParticleSystem::Emit(int count) {
@@ -252,15 +272,13 @@ void ParticleSystem::Simulate(float dt) {
             }
             double perSecond = static_cast<double>(emission.rateOverTime.Sample()) * emission.rateOverTimeMultiplier;
             timeCarry_ += std::max(0.0, perSecond) * live;
-            int n = static_cast<int>(std::floor(timeCarry_ + 1e-6));
-            timeCarry_ -= n;
+            int n = TakeWholeParticles(timeCarry_, Room());
             for (int i = 0; i < n; ++i) SpawnOne(placement, here, live * (static_cast<float>(i) + 0.5f) / static_cast<float>(n));
 
             double perUnit = static_cast<double>(emission.rateOverDistance.Sample()) * emission.rateOverDistanceMultiplier;
             Vector3 moved = here - lastEmitterPosition_;
             distanceCarry_ += std::max(0.0, perUnit) * static_cast<double>(Vector2{moved.x, moved.y}.magnitude());
-            int m = static_cast<int>(std::floor(distanceCarry_ + 1e-6));
-            distanceCarry_ -= m;
+            int m = TakeWholeParticles(distanceCarry_, Room());
             for (int i = 0; i < m; ++i) {
                 float f = (static_cast<float>(i) + 0.5f) / static_cast<float>(m);
                 SpawnOne(placement, lastEmitterPosition_ + moved * f, live * (1.0f - f));

@@ -147,6 +147,7 @@ public:
 
 private:
     void SpawnOne(const WorldPlacement& placement, Vector3 emitterWorld, float age);
+    int Room() const;  // particles that may still be spawned
     void EmitBursts(float from, float to, const WorldPlacement& placement, Vector3 emitterWorld);
     void ResetCycle();
     std::vector<ParticleSystem*> SelfAndChildren(bool withChildren) const;

@@ -171,6 +171,7 @@ void PhysicsWorld::FixedStep(float dt) {
     contacts_.BeginStep();
     world_->Step(dt, velocityIterations_, positionIterations_);
     contacts_.EndStep();
+    StopRunawayBodies();
     WriteBack();
     contacts_.DeliverStep();
 }
@@ -189,6 +190,31 @@ void PhysicsWorld::SyncBeforeStep() {
         Joint2D& j = *joints_.items()[i];
         if (!j.joint_) TryCreateJoint(j, true);
         if (j.joint_) j.Refresh();
+    }
+}
+
+void PhysicsWorld::StopRunawayBodies() {
+    // A body whose state stopped being a number (a force of 1e38 on a feather, a joint torn apart) would spread
+    // NaN through its contacts to every body it touches and into the game's float-to-int conversions. It goes
+    // back to where its object still is (the pose before this step) and stops there.
+    for (Rigidbody2D* rb : bodies_) {
+        b2Body* b = rb->body_;
+        if (!b || b->GetType() == b2_staticBody) continue;
+        const b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(b->GetAngle()) && std::isfinite(v.x) &&
+            std::isfinite(v.y) && std::isfinite(b->GetAngularVelocity())) {
+            continue;
+        }
+        const Transform* t = rb->transform();
+        Vector3 at = t->position();
+        float radians = t->eulerAngles().z * Mathf::Deg2Rad;
+        if (!std::isfinite(at.x) || !std::isfinite(at.y)) at = {};
+        if (!std::isfinite(radians)) radians = 0.0f;
+        b->SetTransform(b2Vec2(at.x, at.y), radians);
+        b->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        b->SetAngularVelocity(0.0f);
+        Log::Error(rb->Describe() + ": the physics state is no longer a number; the body is stopped at (" +
+                   std::to_string(at.x) + ", " + std::to_string(at.y) + ")");
     }
 }
 

@@ -85,6 +85,7 @@ private:
     void DestroyFixtures(Collider2D& c);
     void SyncCollider(Collider2D& c);
     void SyncBeforeStep();
+    void StopRunawayBodies();
     void WriteBack();
 
     std::unique_ptr<b2World> world_;

@@ -1,6 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +17,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Ref.h"
 #include "engine/reflect/LoadContext.h"
+#include "engine/reflect/SaneRanges.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -47,7 +51,30 @@ inline bool ReadNumber(const nlohmann::json& j, double& out, LoadContext& ctx) {
     return true;
 }
 
-inline bool ReadFloats(const nlohmann::json& j, float* out, size_t n, const char* what, LoadContext& ctx) {
+inline std::string ShortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// An authored floating-point number: finite, within sane::kMaxMagnitude and within the range its field
+// keeps (by the field's name; limit, when given, narrows it further).
+inline bool ReadAuthored(const nlohmann::json& j, double& out, LoadContext& ctx, double limit = sane::kMaxMagnitude) {
+    if (!ReadNumber(j, out, ctx)) return false;
+    double lo = -std::min(limit, sane::kMaxMagnitude), hi = std::min(limit, sane::kMaxMagnitude);
+    if (const sane::Range* r = sane::ForField(ctx.field)) {
+        lo = std::max(lo, r->min);
+        hi = std::min(hi, r->max);
+    }
+    if (out < lo || out > hi) {
+        return ctx.Error("the number " + ShortNumber(out) + " is out of range (" + ShortNumber(lo) + " to " +
+                         ShortNumber(hi) + ")");
+    }
+    return true;
+}
+
+inline bool ReadFloats(const nlohmann::json& j, float* out, size_t n, const char* what, LoadContext& ctx,
+                       double limit = sane::kMaxMagnitude) {
     static const char* keys[] = {"x", "y", "z", "w"};
     static const char* colourKeys[] = {"r", "g", "b", "a"};
     bool colour = std::string(what) == "colour";
@@ -57,7 +84,7 @@ inline bool ReadFloats(const nlohmann::json& j, float* out, size_t n, const char
         }
         for (size_t i = 0; i < j.size(); ++i) {
             double v = 0.0;
-            if (!ReadNumber(j[i], v, ctx)) return false;
+            if (!ReadAuthored(j[i], v, ctx, limit)) return false;
             out[i] = static_cast<float>(v);
         }
         return true;
@@ -67,7 +94,7 @@ inline bool ReadFloats(const nlohmann::json& j, float* out, size_t n, const char
             const char* k = colour ? colourKeys[i] : keys[i];
             if (j.contains(k)) {
                 double v = 0.0;
-                if (!ReadNumber(j[k], v, ctx)) return false;
+                if (!ReadAuthored(j[k], v, ctx, limit)) return false;
                 out[i] = static_cast<float>(v);
             }
         }
@@ -129,8 +156,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
         double v = 0.0;
         if (!codec::ReadNumber(j, v, ctx)) return false;
         if (v != std::floor(v)) return ctx.Error("expected a whole number");
-        if (v < static_cast<double>(std::numeric_limits<T>::lowest()) ||
-            v > static_cast<double>(std::numeric_limits<T>::max())) {
+        // The largest value as a double may round up past it (2^63 for int64); compare with the power of two.
+        const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+        if (v < static_cast<double>(std::numeric_limits<T>::lowest()) || v >= end) {
             return ctx.Error("the number is out of range");
         }
         *static_cast<T*>(a) = static_cast<T>(v);
@@ -144,7 +172,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> : SimpleCodec<T> {
     static bool Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
         double v = 0.0;
-        if (!codec::ReadNumber(j, v, ctx)) return false;
+        if (!codec::ReadAuthored(j, v, ctx)) return false;
         *static_cast<T*>(a) = static_cast<T>(v);
         return true;
     }
@@ -187,7 +215,7 @@ struct FieldCodec<Vector3> : SimpleCodec<Vector3> {
         if (j.is_array() && j.size() == 2) {
             f[2] = 0.0f;
             double x = 0.0, y = 0.0;
-            if (!codec::ReadNumber(j[0], x, ctx) || !codec::ReadNumber(j[1], y, ctx)) return false;
+            if (!codec::ReadAuthored(j[0], x, ctx) || !codec::ReadAuthored(j[1], y, ctx)) return false;
             *v = {static_cast<float>(x), static_cast<float>(y), 0.0f};
             return true;
         }
@@ -245,12 +273,12 @@ struct FieldCodec<Quaternion> : SimpleCodec<Quaternion> {
         auto* q = static_cast<Quaternion*>(a);
         if (j.is_number()) {
             double z = 0.0;
-            if (!codec::ReadNumber(j, z, ctx)) return false;
+            if (!codec::ReadAuthored(j, z, ctx, sane::kMaxDegrees)) return false;
             *q = Quaternion::AngleZ(static_cast<float>(z));
             return true;
         }
         float f[3] = {0, 0, 0};
-        if (!codec::ReadFloats(j, f, 3, "rotation", ctx)) return false;
+        if (!codec::ReadFloats(j, f, 3, "rotation", ctx, sane::kMaxDegrees)) return false;
         *q = Quaternion::Euler(f[0], f[1], f[2]);
         return true;
     }
@@ -265,7 +293,17 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> : SimpleCodec<E> {
     static bool Read(void* a, const nlohmann::json& j, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            *static_cast<E*>(a) = static_cast<E>(j.get<int>());
+            const int64_t v = j.is_number_unsigned() && j.get<uint64_t>() > uint64_t{INT32_MAX} ? -1 : j.get<int64_t>();
+            if constexpr (EnumNames<E>::defined) {
+                // A number no value has would reach every switch over the enumeration.
+                if (v < 0 || v >= static_cast<int64_t>(EnumNames<E>::names().size())) {
+                    return ctx.Error("the value " + std::to_string(v) + " is out of range (0 to " +
+                                     std::to_string(EnumNames<E>::names().size() - 1) + ")");
+                }
+            } else if (v < INT32_MIN || v > INT32_MAX) {
+                return ctx.Error("the number is out of range");
+            }
+            *static_cast<E*>(a) = static_cast<E>(v);
             return true;
         }
         if constexpr (EnumNames<E>::defined) {

@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -99,7 +100,7 @@ namespace {
 bool ReadNumbers(const nlohmann::json& j, float* out, size_t minCount, size_t maxCount) {
     if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= sane::kMaxMagnitude)) return false;
         out[i] = j[i].get<float>();
     }
     return true;
@@ -115,7 +116,12 @@ std::shared_ptr<Asset> Material::LoadFile(const std::string& path, std::string* 
     if (!text) return fail("the file is missing or cannot be read");
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return fail("not valid JSON");
-    auto m = std::make_shared<Material>(j.value("shader", std::string("Sprites/Default")));
+    std::string shader = "Sprites/Default";
+    if (j.contains("shader")) {
+        if (j["shader"].is_string()) shader = j["shader"].get<std::string>();
+        else Log::Error(path + ": \"shader\" must be a shader name; drawing with Sprites/Default");
+    }
+    auto m = std::make_shared<Material>(shader);
     auto section = [&](const char* key) -> const nlohmann::json* {
         if (!j.contains(key)) return nullptr;
         if (!j[key].is_object()) {
@@ -126,8 +132,8 @@ std::shared_ptr<Asset> Material::LoadFile(const std::string& path, std::string* 
     };
     if (auto* s = section("floats")) {
         for (auto& [k, v] : s->items()) {
-            if (v.is_number()) m->SetFloat(k, v.get<float>());
-            else Log::Error(path + ": floats." + k + " must be a number");
+            if (v.is_number() && std::fabs(v.get<double>()) <= sane::kMaxMagnitude) m->SetFloat(k, v.get<float>());
+            else Log::Error(path + ": floats." + k + " must be a number within ±" + codec::ShortNumber(sane::kMaxMagnitude));
         }
     }
     if (auto* s = section("vectors")) {

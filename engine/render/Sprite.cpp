@@ -1,10 +1,12 @@
 #include "engine/render/Sprite.h"
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/SaneRanges.h"
 #include "engine/storage/SafeFile.h"
 
 namespace engine {
@@ -41,7 +43,7 @@ namespace {
 bool ReadVec(const nlohmann::json& j, float* out, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
+        if (!j[i].is_number() || !(std::fabs(j[i].get<double>()) <= sane::kMaxMagnitude)) return false;
         out[i] = j[i].get<float>();
     }
     return true;
@@ -58,7 +60,8 @@ void ReadSpriteSettings(const std::string& pngPath, Vector2& pivot, float& ppu, 
         return;
     }
     if (j.contains("pixelsPerUnit")) {
-        if (j["pixelsPerUnit"].is_number() && j["pixelsPerUnit"].get<float>() > 0.0f) {
+        if (j["pixelsPerUnit"].is_number() && j["pixelsPerUnit"].get<double>() > 0.0 &&
+            j["pixelsPerUnit"].get<double>() <= 1e6) {
             ppu = j["pixelsPerUnit"].get<float>();
         } else {
             Log::Error(settingsPath + ": pixelsPerUnit must be a positive number");

@@ -1,9 +1,11 @@
 #include "engine/render/SpriteSheet.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/SaneRanges.h"
 #include "engine/storage/SafeFile.h"
 
 namespace engine {
@@ -28,13 +30,18 @@ std::shared_ptr<Asset> SpriteSheet::LoadFile(const std::string& path, std::strin
     std::string err;
     auto image = AssetDatabase::Load<Sprite>(j["texture"].get<std::string>(), &err);
     if (!image) return fail(err.empty() ? "\"texture\" is not an image" : err);
-    float ppu = j.value("pixelsPerUnit", 100.0f);
+    float ppu = 100.0f;
+    if (j.contains("pixelsPerUnit")) {
+        const auto& v = j["pixelsPerUnit"];
+        if (v.is_number() && v.get<double>() > 0.0 && v.get<double>() <= 1e6) ppu = v.get<float>();
+        else Log::Error(path + ": \"pixelsPerUnit\" must be a positive number; 100 is used");
+    }
     auto sheet = std::make_shared<SpriteSheet>();
     if (!j.contains("sprites") || !j["sprites"].is_array()) return fail("\"sprites\" must be a list");
     auto numbers = [](const nlohmann::json& a, float* out, size_t n) {
         if (!a.is_array() || a.size() != n) return false;
         for (size_t i = 0; i < n; ++i) {
-            if (!a[i].is_number()) return false;
+            if (!a[i].is_number() || !(std::fabs(a[i].get<double>()) <= sane::kMaxMagnitude)) return false;
             out[i] = a[i].get<float>();
         }
         return true;

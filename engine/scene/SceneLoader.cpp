@@ -18,9 +18,9 @@ constexpr int kMaxDepth = 64;
 
 bool ReadVector(const nlohmann::json& j, Vector3& out, LoadContext& ctx, bool allowScalar) {
     if (allowScalar && j.is_number()) {
-        float s = j.get<float>();
-        if (!std::isfinite(s)) return ctx.Error("the number is not finite");
-        out = {s, s, 1.0f};
+        double s = 0.0;
+        if (!codec::ReadAuthored(j, s, ctx)) return false;
+        out = {static_cast<float>(s), static_cast<float>(s), 1.0f};
         return true;
     }
     return FieldCodec<Vector3>::ops.read(&out, j, ctx);
@@ -37,8 +37,8 @@ bool ApplyObjectKeys(GameObject& go, const nlohmann::json& entry, LoadContext& c
     if (entry.contains("layer")) {
         ctx.field = "layer";
         const auto& l = entry["layer"];
-        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() <= 31) {
-            go.SetLayer(l.get<int>());
+        if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() <= 31) {
+            go.SetLayer(static_cast<int>(l.get<int64_t>()));
         } else if (l.is_string() && ProjectSettings::LayerIndex(l.get<std::string>()) >= 0) {
             go.SetLayer(ProjectSettings::LayerIndex(l.get<std::string>()));
         } else {
@@ -67,8 +67,13 @@ bool ApplyObjectKeys(GameObject& go, const nlohmann::json& entry, LoadContext& c
         ctx.field = "scale";
         Vector3 s = t->localScale();
         const auto& js = entry["scale"];
-        if (js.is_array() && js.size() == 2 && js[0].is_number() && js[1].is_number()) {
-            t->SetLocalScale({js[0].get<float>(), js[1].get<float>(), s.z});
+        double x = 0.0, y = 0.0;
+        if (js.is_array() && js.size() == 2) {
+            if (codec::ReadAuthored(js[0], x, ctx) && codec::ReadAuthored(js[1], y, ctx)) {
+                t->SetLocalScale({static_cast<float>(x), static_cast<float>(y), s.z});
+            } else {
+                ok = false;
+            }
         } else if (ReadVector(js, s, ctx, true)) {
             t->SetLocalScale(s);
         } else {
@@ -267,9 +272,14 @@ bool SceneLoader::BuildRoots(const nlohmann::json& entries, const std::string& f
         return false;
     }
     std::vector<std::unique_ptr<GameObject>> built;
-    for (const auto& e : entries) {
-        auto go = BuildEntry(e, ctx, "", 0);
-        if (go) built.push_back(std::move(go));
+    try {
+        for (const auto& e : entries) {
+            auto go = BuildEntry(e, ctx, "", 0);
+            if (go) built.push_back(std::move(go));
+        }
+    } catch (const nlohmann::json::exception& e) {
+        // A component's own reader that trusted a JSON type: still the file, object and field, never a crash.
+        ctx.Error(std::string("a value has the wrong type (") + e.what() + ")");
     }
     if (ctx.ok()) ResolveFixups(built, ctx);
     if (!ctx.ok()) {

@@ -13,6 +13,7 @@ namespace {
 struct PrefsState {
     bool loaded = false;
     bool dirty = false;
+    bool keepFile = false;  // the file could not be read for permissions: never written over
     // {"key": {"int": 3}} / {"float": 0.5} / {"string": "x"}: the type is part of the value.
     nlohmann::json values = nlohmann::json::object();
 };
@@ -26,8 +27,19 @@ void EnsureLoaded() {
     if (s.loaded) return;
     s.loaded = true;
     s.values = nlohmann::json::object();
-    auto text = ReadWholeFile(PlayerPrefs::FilePath());
-    if (!text) return;
+    ReadFailure why = ReadFailure::kFailed;
+    auto text = ReadWholeFile(PlayerPrefs::FilePath(), &why);
+    if (!text) {
+        if (why == ReadFailure::kNotAFile) {
+            Log::Warning("Preferences file " + PlayerPrefs::FilePath() + " is not a regular file; starting with empty preferences");
+        } else if (why == ReadFailure::kNoPermission) {
+            // Not damaged, only closed to us: the player's settings there must survive this run.
+            s.keepFile = true;
+            Log::Warning("Preferences file " + PlayerPrefs::FilePath() +
+                         " may not be read; this run keeps its preferences in memory and leaves the file alone");
+        }
+        return;
+    }
     auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         Log::Warning("Preferences file " + PlayerPrefs::FilePath() + " is corrupt; starting with empty preferences");
@@ -93,7 +105,7 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::Save() {
     PrefsState& s = S();
-    if (!s.loaded || !s.dirty) return;
+    if (!s.loaded || !s.dirty || s.keepFile) return;
     std::string error;
     if (WriteFileAtomically(FilePath(), s.values.dump(1, '\t') + "\n", &error)) {
         s.dirty = false;

@@ -10,7 +10,8 @@
 namespace OrvandiLib::Saving {
 
 // The one loaded record of a run and its file: loads it (a fresh stored record when the file cannot be read,
-// the unreadable file kept aside), hands it out, and saves it with the game time played since the last save.
+// the unreadable file kept aside; a fresh record in memory only when the file may not be read), hands it out,
+// and saves it with the game time played since the last save.
 // SaveGameManager is this, as a service on a scene object.
 class SaveSlot {
 public:
@@ -19,9 +20,17 @@ public:
 
     template <class T>
     void LoadGame(const std::function<void(T*)>& afterLoad = {}) {
-        if (!SaveSystem::LoadGameFrom(Path(), saveGame_, &SaveSystem::MakeRecord<T>)) {
-            SaveSystem::KeepUnreadable(Path());
-            ResetSave<T>();
+        bool accessDenied = false;
+        if (!SaveSystem::LoadGameFrom(Path(), saveGame_, &SaveSystem::MakeRecord<T>, &accessDenied)) {
+            if (accessDenied) {
+                // The progress in that file is only closed to us: play on from a fresh record in memory.
+                keepFile_ = true;
+                saveGame_ = std::make_unique<T>();
+                saveGame_->Initialize();
+            } else {
+                SaveSystem::KeepUnreadable(Path());
+                ResetSave<T>();
+            }
         }
         if (afterLoad) afterLoad(dynamic_cast<T*>(saveGame_.get()));
     }
@@ -41,14 +50,15 @@ public:
     }
 
     // Adds the game time since the last save to the record and writes it. A failed write is logged and the
-    // record stays in memory for the next save; afterSave runs either way. False when the write failed.
+    // record stays in memory for the next save; afterSave runs either way. False when the write failed, and
+    // always false (nothing written) in a run whose save file could not be read for permissions.
     bool SaveGame(const std::function<void()>& afterSave = {}) {
         float now = engine::Time::time();
         bool ok = false;
         if (saveGame_) {
             saveGame_->timePlayed += now - lastTimeSaved_;
             lastTimeSaved_ = now;
-            ok = SaveSystem::SaveGameTo(Path(), *saveGame_);
+            if (!keepFile_) ok = SaveSystem::SaveGameTo(Path(), *saveGame_);
         }
         if (afterSave) afterSave();
         return ok;
@@ -62,6 +72,7 @@ private:
 
     std::unique_ptr<Saving::SaveGame> saveGame_;
     float lastTimeSaved_ = 0.0f;
+    bool keepFile_ = false;  // the file may not be read: it is never written over in this run
     std::string path_;
 };
 

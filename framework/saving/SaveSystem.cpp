@@ -1,8 +1,8 @@
 #include "framework/saving/SaveSystem.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -50,13 +50,26 @@ bool SaveSystem::SaveGameTo(const std::string& path, const Saving::SaveGame& dat
     return ok;
 }
 
-bool SaveSystem::LoadGameFrom(const std::string& path, std::unique_ptr<Saving::SaveGame>& data, Factory make) {
+bool SaveSystem::LoadGameFrom(const std::string& path, std::unique_ptr<Saving::SaveGame>& data, Factory make,
+                              bool* accessDenied) {
     data.reset();
+    if (accessDenied) *accessDenied = false;
     std::string why;
-    std::optional<std::string> bytes = engine::ReadWholeFile(path);
+    engine::ReadFailure failure = engine::ReadFailure::kFailed;
+    std::optional<std::string> bytes = engine::ReadWholeFile(path, &failure);
     if (!bytes) {
-        std::error_code ec;
-        why = std::filesystem::exists(path, ec) ? "the file cannot be read" : "there is no save file";
+        switch (failure) {
+            case engine::ReadFailure::kMissing: why = "there is no save file"; break;
+            case engine::ReadFailure::kNotAFile: why = "it is not a regular file"; break;
+            case engine::ReadFailure::kNoPermission: why = "the file may not be read"; break;
+            case engine::ReadFailure::kFailed: why = "the file cannot be read"; break;
+        }
+        if (failure == engine::ReadFailure::kNoPermission) {
+            if (accessDenied) *accessDenied = true;
+            engine::Log::Error("The save file " + path + " may not be read (permissions); it is left as it is, "
+                               "and this run keeps its progress in memory only");
+            return false;
+        }
     } else {
         data = Deserialize(*bytes, make, why);
         if (data) return true;
@@ -66,11 +79,14 @@ bool SaveSystem::LoadGameFrom(const std::string& path, std::unique_ptr<Saving::S
 }
 
 bool SaveSystem::KeepUnreadable(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0 || ec) return false;
-    std::string kept = path + ".corrupt";
-    if (std::rename(path.c_str(), kept.c_str()) != 0) {
-        engine::Log::Error("Could not keep the unreadable save file " + path + " as " + kept);
+    // Whatever stands under the name is moved aside (a FIFO or a folder too), except an empty file: nothing
+    // to keep there.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0)) return false;
+    std::string error;
+    std::string kept = engine::MoveAside(path, ".corrupt", &error);
+    if (kept.empty()) {
+        engine::Log::Error("Could not keep the unreadable save file " + path + " (" + error + ")");
         return false;
     }
     engine::Log::Warning("The unreadable save file was kept as " + kept);

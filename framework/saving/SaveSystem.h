@@ -22,8 +22,8 @@ public:
     static bool SaveGame(const T& data) {
         return SaveGameTo(SaveFilePath(), data);
     }
-    // True with data set to the stored record, read as a T (see MakeRecord);
-    // false with data empty, the reason logged, when the file is missing, empty or unreadable.
+    // True with data set to the stored record, read as a T (see MakeRecord); false with data empty, the reason
+    // logged, when the file is missing, empty, not a regular file (read without blocking) or unreadable.
     template <class T>
     static bool LoadGame(std::unique_ptr<Saving::SaveGame>& data) {
         return LoadGameFrom(SaveFilePath(), data, &MakeRecord<T>);
@@ -32,10 +32,14 @@ public:
     using Factory = std::unique_ptr<Saving::SaveGame> (*)(std::string_view className);
 
     static bool SaveGameTo(const std::string& path, const Saving::SaveGame& data);
-    static bool LoadGameFrom(const std::string& path, std::unique_ptr<Saving::SaveGame>& data, Factory make);
+    // accessDenied (when given) is set when the file is there but may not be read: it is not damaged, so the
+    // caller must neither keep it aside nor write over it.
+    static bool LoadGameFrom(const std::string& path, std::unique_ptr<Saving::SaveGame>& data, Factory make,
+                             bool* accessDenied = nullptr);
 
-    // Moves an unreadable save aside to path + ".corrupt" (replacing an older one) so that storing a fresh
-    // record does not destroy it. Nothing is kept for a missing or empty file. True when a copy was kept.
+    // Moves an unreadable save (a damaged file, or a FIFO or folder under the name) aside to path + ".corrupt",
+    // or ".corrupt.1", ".corrupt.2", … when taken, so that storing a fresh record destroys nothing, not even an
+    // earlier kept copy. Nothing is kept for a missing or empty file. True when a copy was kept.
     static bool KeepUnreadable(const std::string& path);
 
     // The stream in memory, and back (error set on failure).

@@ -1,5 +1,6 @@
 #include "game/level/SceneryLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,7 +10,13 @@
 #include "game/level/GameManager.h"
 #include "game/vehicle/Car.h"
 
-int SceneryLoop::ChunkIndex(float x, float loopSize) { return static_cast<int>(std::trunc(x / loopSize)); }
+int SceneryLoop::ChunkIndex(float x, float loopSize) {
+    // A car flung to 3e11 (or a NaN pose) must not overflow the conversion: such a chunk is far from any other.
+    const double chunk = std::trunc(static_cast<double>(x) / static_cast<double>(loopSize));
+    constexpr double kFar = 1e9;
+    if (std::isnan(chunk)) return 0;
+    return static_cast<int>(std::clamp(chunk, -kFar, kFar));
+}
 
 void SceneryLoop::SetUp() {
     engine::GameObject* authored = level_.scenarioObject.get();

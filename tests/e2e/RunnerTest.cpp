@@ -42,11 +42,18 @@ TEST(Runner, BadOptionsPrintUsageAndExitTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},          {"--frames"},         {"--frames", "zero"}, {"--size", "12x"},
         {"--dt", "-1"},       {"--world", "1"},     {"--screenshot-every", "5"},
+        // A step this small never ends a run.
+        {"--dt", "0.00001", "--headless", "--frames", "3"},
+        // Indices the world catalog does not have.
+        {"--headless", "--frames", "3", "--scene", "Level1", "--world", "40", "--level", "0"},
+        {"--headless", "--frames", "3", "--scene", "Level1", "--world", "0", "--level", "99999"},
     };
     for (const auto& args : cases) {
         auto r = e2e::RunGame(args);
-        EXPECT_EQ(r.status, 2) << args[0];
-        EXPECT_NE(r.output.find("usage: bramblix"), std::string::npos) << args[0];
+        std::string all;
+        for (const auto& a : args) all += a + " ";
+        EXPECT_EQ(r.status, 2) << all << r.output;
+        EXPECT_NE(r.output.find("usage: bramblix"), std::string::npos) << all;
     }
 }
 
@@ -59,6 +66,31 @@ TEST(Runner, UnloadableSceneOrScriptExitsOneWithAMessage) {
     r = e2e::RunGame({"--headless", "--frames", "5", "--input", dir + "/bad.jsonl"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find("bad.jsonl:1: unknown key"), std::string::npos) << r.output;
+}
+
+TEST(Runner, AFolderOrAFrameBeyondTheIntRangeIsAnUnloadableScript) {
+    std::string dir = e2e::TempDir("badscript");
+    auto r = e2e::RunGame({"--headless", "--frames", "5", "--input", dir});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot read the input script"), std::string::npos) << r.output;
+    for (const char* frame : {"4294967296", "2147483648", "-1"}) {
+        std::ofstream(dir + "/far.jsonl") << "{\"frame\": " << frame << ", \"key\": \"RightArrow\", \"down\": true}\n";
+        r = e2e::RunGame({"--headless", "--frames", "5", "--input", dir + "/far.jsonl"});
+        EXPECT_EQ(r.status, 1) << frame << ": " << r.output;
+        EXPECT_NE(r.output.find("far.jsonl:1: needs \"frame\""), std::string::npos) << r.output;
+    }
+}
+
+TEST(Runner, SecondsEndARunEvenBehindAPopupThatStopsGameTime) {
+    std::string dir = e2e::TempDir("seconds-paused");
+    std::ofstream(dir + "/pause.jsonl") << "{\"frame\":120,\"click\":\"HUD/Pause\"}\n";
+    // The frame limit only stops a run that would otherwise go on for ever.
+    auto r = e2e::RunGame({"--headless", "--scene", "Level1", "--data-dir", dir + "/data", "--seconds", "4", "--frames",
+                           "900", "--input", dir + "/pause.jsonl", "--trace", dir + "/t.jsonl"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto trace = e2e::ReadTrace(dir + "/t.jsonl");
+    ASSERT_FALSE(e2e::Events(trace, "pause").empty()) << "the popup stopped game time";
+    EXPECT_NEAR(trace.back()["frames"].get<int>(), 240, 1);
 }
 
 TEST(Runner, HelpAndVersion) {

@@ -5,6 +5,7 @@
 #include "PhysicsTestSupport.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Physics2D.h"
 
 using namespace engine;
@@ -220,4 +221,30 @@ TEST_F(PhysicsTest, AColliderBelongsToTheNearestBodyAboveIt) {
     EXPECT_NEAR(Physics2D::Raycast({20.0f, 0.0f}, {-1.0f, 0.0f}).point.x, 11.0f, 0.02f);
     bodyB->SetEnabled(true);
     EXPECT_EQ(box->attachedRigidbody(), bodyB);
+}
+
+TEST_F(PhysicsTest, ABodyWhoseStateStopsBeingANumberIsStoppedWhereItWasAndReported) {
+    Physics2D::SetGravity({0.0f, 0.0f});
+    Rigidbody2D* feather = Ball("Feather", {4.0f, 2.0f}, 0.05f);
+    feather->SetMass(1e-6f);
+    Rigidbody2D* neighbour = Ball("Neighbour", {-4.0f, 2.0f});
+    neighbour->SetVelocity({1.0f, 0.0f});
+    Steps(2);
+    const Vector3 before = feather->transform()->position();
+    LogCapture capture;
+    // Finite, so accepted; divided by the mass it is no number the solver can carry.
+    feather->AddForce({3e38f, 3e38f});
+    Steps(1);
+    EXPECT_TRUE(capture.Contains("Feather")) << "the runaway body is named";
+    EXPECT_TRUE(capture.Contains("no longer a number"));
+    const Vector3 after = feather->transform()->position();
+    EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y));
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    EXPECT_FLOAT_EQ(after.y, before.y);
+    EXPECT_EQ(feather->velocity(), (Vector2{0.0f, 0.0f}));
+    capture.Clear();
+    Steps(5);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0) << "stopped once, it stays a number";
+    EXPECT_TRUE(std::isfinite(feather->position().x));
+    EXPECT_GT(neighbour->position().x, -4.0f) << "the rest of the world goes on";
 }

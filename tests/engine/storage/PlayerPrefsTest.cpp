@@ -1,4 +1,11 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include <filesystem>
 #include <fstream>
@@ -58,6 +65,22 @@ TEST_F(PlayerPrefsTest, ACorruptFileReadsAsEmptyWithOneMessageAndIsReplacedOnSav
     PlayerPrefs::Save();
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("SFXMute", 0), 1);
+}
+
+TEST_F(PlayerPrefsTest, AFifoUnderTheNameNeverBlocksAndReadsAsEmpty) {
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo(PlayerPrefs::FilePath().c_str(), 0644), 0);
+    LogCapture capture;
+    auto reading = std::async(std::launch::async, [] { return PlayerPrefs::GetInt("SFXMute", 7); });
+    if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        int fd = ::open(PlayerPrefs::FilePath().c_str(), O_WRONLY | O_NONBLOCK);  // let the stuck reader go
+        ADD_FAILURE() << "reading the preferences blocked on a FIFO";
+        if (fd >= 0) ::close(fd);
+        reading.wait();
+        return;
+    }
+    EXPECT_EQ(reading.get(), 7);
+    EXPECT_TRUE(capture.Contains("not a regular file"));
 }
 
 }  // namespace

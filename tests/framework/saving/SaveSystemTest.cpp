@@ -1,6 +1,15 @@
 #include "framework/saving/SaveSystem.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include "engine/storage/nrbf/Reader.h"
 #include "engine/storage/nrbf/Writer.h"
@@ -59,19 +68,106 @@ TEST_F(SaveFileTest, FirstRunWithoutAUsableFileStoresAFreshRecord) {
     }
 }
 
-TEST_F(SaveFileTest, AnUnreadableFileIsKeptAsideBeforeAFreshRecordReplacesIt) {
+TEST_F(SaveFileTest, EveryUnreadableFileIsKeptAsideBeforeAFreshRecordReplacesIt) {
     std::string full = Stream(*Progress());
-    for (size_t cut : {full.size() - 1, full.size() / 2, size_t{17}}) {
-        std::string broken = full.substr(0, cut);
+    const std::string kept[] = {SavePath() + ".corrupt", SavePath() + ".corrupt.1", SavePath() + ".corrupt.2"};
+    const size_t cuts[] = {full.size() - 1, full.size() / 2, size_t{17}};
+    for (size_t i = 0; i < 3; ++i) {
+        std::string broken = full.substr(0, cuts[i]);
         Put(SavePath(), broken);
         SaveSlot slot;
         slot.LoadGame<TestRecord>();
-        // The newest unreadable file replaces an older copy.
-        EXPECT_EQ(Bytes(SavePath() + ".corrupt"), broken);
-        EXPECT_TRUE(log_.Contains("kept as " + SavePath() + ".corrupt"));
+        // An earlier copy is never replaced: each one gets the next number.
+        for (size_t k = 0; k <= i; ++k) EXPECT_EQ(Bytes(kept[k]), full.substr(0, cuts[k])) << kept[k];
+        EXPECT_TRUE(log_.Contains("kept as " + kept[i]));
         ASSERT_TRUE(Load(SavePath()));
         EXPECT_EQ(slot.GetSaveGame<TestRecord>()->currency, 0);
     }
+}
+
+// What may stand under the file's name in the data directory: none of it blocks, is followed or is lost.
+TEST_F(SaveFileTest, AFifoUnderTheNameNeverBlocksTheStart) {
+    ASSERT_EQ(::mkfifo(SavePath().c_str(), 0644), 0);
+    auto loading = std::async(std::launch::async, [] {
+        SaveSlot slot;
+        return slot.GetSaveGame<TestRecord>() != nullptr;
+    });
+    if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the stuck reader go before failing, or the test program would hang with it.
+        int fd = ::open(SavePath().c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "loading blocked on a FIFO";
+        if (fd >= 0) ::close(fd);
+        loading.wait();
+        return;
+    }
+    EXPECT_TRUE(loading.get()) << "the game plays on with a fresh record";
+    EXPECT_TRUE(log_.Contains("not a regular file"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(SavePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the fresh record is stored";
+    ASSERT_EQ(::lstat((SavePath() + ".corrupt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "whatever stood there is moved aside, not destroyed";
+}
+
+TEST_F(SaveFileTest, ALinkPlantedAsTheTemporaryIsNeverFollowed) {
+    const std::string victim = (dir_ / "victim.txt").string();
+    for (bool dangling : {false, true}) {
+        std::filesystem::remove(victim);
+        std::filesystem::remove(SavePath() + ".tmp");
+        if (!dangling) Put(victim, "keep me");
+        std::filesystem::create_symlink(victim, SavePath() + ".tmp");
+        ASSERT_TRUE(SaveSystem::SaveGameTo(SavePath(), *Progress())) << "dangling: " << dangling;
+        EXPECT_EQ(Bytes(victim), dangling ? "<none>" : "keep me") << "dangling: " << dangling;
+        EXPECT_FALSE(std::filesystem::is_symlink(SavePath()));
+        ASSERT_TRUE(Load(SavePath()));
+        EXPECT_EQ(Load(SavePath())->currency, 120);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(SavePath() + ".tmp")));
+    }
+}
+
+// Takes away this thread's power to read any file regardless of its mode (the test programs may run as root),
+// so that a file of mode 000 really cannot be read.
+class WithoutFileReadOverride {
+public:
+    WithoutFileReadOverride() {
+        ok_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ok_ = ok_ && ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutFileReadOverride() {
+        if (ok_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
+};
+
+TEST_F(SaveFileTest, ASaveClosedOnlyByPermissionsIsNeitherKeptAsideNorReplaced) {
+    std::string stream = Stream(*Progress());
+    Put(SavePath(), stream);
+    std::filesystem::permissions(SavePath(), std::filesystem::perms::none);
+    WithoutFileReadOverride closed;
+    ASSERT_TRUE(closed.ok());
+    ASSERT_FALSE(engine::ReadWholeFile(SavePath())) << "the file must really be closed to this test";
+
+    SaveSlot slot;
+    auto* save = slot.GetSaveGame<TestRecord>();
+    ASSERT_NE(save, nullptr) << "the game plays on with a record in memory";
+    EXPECT_TRUE(log_.Contains("may not be read"));
+    EXPECT_EQ(save->currency, 0);
+    save->AddToDefaultCurrency(5);
+    Play(3.0f);
+    EXPECT_FALSE(slot.SaveGame()) << "nothing is written over the player's file";
+    slot.ResetSave<TestRecord>();
+    EXPECT_FALSE(std::filesystem::exists(SavePath() + ".corrupt"));
+    EXPECT_FALSE(std::filesystem::exists(SavePath() + ".tmp"));
+
+    std::filesystem::permissions(SavePath(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Bytes(SavePath()), stream) << "the file is exactly as it was";
 }
 
 TEST_F(SaveFileTest, BytesAfterTheEndRecordAreIgnored) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "LevelFixture.h"
 #include "engine/core/Time.h"
 #include "game/props/GroundBoost.h"
@@ -83,6 +86,13 @@ TEST_F(BoostCameraTest, ScreenShakeLosesAFifthPerSixtiethOfRealTimeEvenWhenFroze
 TEST_F(BoostCameraTest, ChunkIndexTruncatesTowardZero) {
     const std::pair<float, int> cases[] = {{250, 2}, {-50, 0}, {50, 0}, {-150, -1}, {99.9f, 0}, {100, 1}};
     for (auto [x, k] : cases) EXPECT_EQ(GameManager::ChunkIndex(x, 100.0f), k) << x;
+}
+
+TEST_F(BoostCameraTest, ChunkIndexOfAFlungOrBrokenCarStaysInTheIntRange) {
+    // Far beyond any level, a chunk index saturates so that the chunks either side of it still fit an int.
+    const std::pair<float, int> cases[] = {{3e11f, 1000000000}, {-3e11f, -1000000000}, {std::nanf(""), 0},
+                                           {std::numeric_limits<float>::infinity(), 1000000000}};
+    for (auto [x, k] : cases) EXPECT_EQ(GameManager::ChunkIndex(x, 10.0f), k) << x;
 }
 
 TEST_F(BoostCameraTest, ThreeSceneryChunksStreamAroundTheCar) {
