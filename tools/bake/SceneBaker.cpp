@@ -182,14 +182,42 @@ int IndentStep(const std::string& text) {
     return n == 0 ? 2 : static_cast<int>(n);
 }
 
-std::string Render(const json& value, const std::string& indent, int step) {
-    std::string text = value.dump(step);
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\n') out += indent;
+// Written as the content formatter writes (tools/contentfmt): one key a line, number-only lists on one line, so
+// that a baked scene is also a formatted one. Baked lists are positions and angles, always short.
+void RenderInto(const json& value, const std::string& indent, int step, std::string& out) {
+    const std::string inner = indent + std::string(static_cast<size_t>(step), ' ');
+    if (value.is_object() && !value.empty()) {
+        out += "{\n";
+        size_t i = 0;
+        for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+            out += inner + json(it.key()).dump() + ": ";
+            RenderInto(it.value(), inner, step, out);
+            out += i + 1 < value.size() ? ",\n" : "\n";
+        }
+        out += indent + "}";
+    } else if (value.is_array() && !value.empty()) {
+        const bool numbers = std::all_of(value.begin(), value.end(), [](const json& v) { return v.is_number(); });
+        if (numbers) {
+            out += "[";
+            for (size_t i = 0; i < value.size(); ++i) out += (i ? ", " : "") + value[i].dump();
+            out += "]";
+            return;
+        }
+        out += "[\n";
+        for (size_t i = 0; i < value.size(); ++i) {
+            out += inner;
+            RenderInto(value[i], inner, step, out);
+            out += i + 1 < value.size() ? ",\n" : "\n";
+        }
+        out += indent + "]";
+    } else {
+        out += value.dump();
     }
+}
+
+std::string Render(const json& value, const std::string& indent, int step) {
+    std::string out;
+    RenderInto(value, indent, step, out);
     return out;
 }
 
