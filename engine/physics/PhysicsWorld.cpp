@@ -197,7 +197,7 @@ void PhysicsWorld::StopRunawayBodies() {
     // A body whose state stopped being a number (a force of 1e38 on a feather, a joint torn apart) would spread
     // NaN through its contacts to every body it touches and into the game's float-to-int conversions. It goes
     // back to where its object still is (the pose before this step) and stops there.
-    for (Rigidbody2D* rb : bodies_) {
+    for (Rigidbody2D* rb : bodies_.items()) {
         b2Body* b = rb->body_;
         if (!b || b->GetType() == b2_staticBody) continue;
         const b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();

@@ -118,6 +118,51 @@ TEST_F(FrameOrderTest, DestroyIsDeferredToTheEndOfTheFrameAndRefsReadNullAfter) 
     EXPECT_EQ(GameObject::Find("A"), nullptr);
 }
 
+// Many roots and children destroyed in one frame (a crate yard blown up): each is torn down once, in the order
+// destroyed, and the ones left keep their order among the scene's roots and their parent's children.
+TEST_F(FrameOrderTest, DestroyingManyObjectsInOneFrameKeepsTheRestInOrder) {
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < 200; ++i) {
+        roots.push_back(GameObject::Create("R" + std::to_string(i)));
+        roots.back()->AddComponent<Recorder>();
+    }
+    GameObject* parent = roots[0];
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 10; ++i) {
+        kids.push_back(GameObject::Create("K" + std::to_string(i), parent->transform()));
+        kids.back()->AddComponent<Recorder>();
+    }
+    Frames(1);
+    Calls().clear();
+    std::vector<std::string> destroyed;
+    for (int i = 199; i > 0; i -= 3) {
+        Destroy(roots[static_cast<size_t>(i)]);
+        destroyed.push_back("R" + std::to_string(i) + ".OnDestroy");
+    }
+    for (int i = 1; i < 10; i += 2) {
+        Destroy(kids[static_cast<size_t>(i)]);
+        destroyed.push_back("K" + std::to_string(i) + ".OnDestroy");
+    }
+    Frames(1);
+    std::vector<std::string> seen;
+    for (const auto& c : Calls()) {
+        if (c.size() > 10 && c.compare(c.size() - 10, 10, ".OnDestroy") == 0) seen.push_back(c);
+    }
+    EXPECT_EQ(seen, destroyed) << "once each, in the order destroyed";
+
+    std::vector<std::string> left, expectedLeft;
+    for (GameObject* root : Runtime::Get().activeScene()->GetRootGameObjects()) {
+        if (root->name()[0] == 'R') left.push_back(root->name());
+    }
+    for (int i = 0; i < 200; ++i) {
+        if (i == 0 || (199 - i) % 3 != 0) expectedLeft.push_back("R" + std::to_string(i));
+    }
+    EXPECT_EQ(left, expectedLeft);
+    std::vector<std::string> children;
+    for (int i = 0; i < parent->transform()->childCount(); ++i) children.push_back(parent->transform()->GetChild(i)->name());
+    EXPECT_EQ(children, (std::vector<std::string>{"K0", "K2", "K4", "K6", "K8"}));
+}
+
 TEST_F(FrameOrderTest, DelayedDestroyWaitsForGameTime) {
     GameObject* a = GameObject::Create("A");
     Ref<GameObject> ref(a);
