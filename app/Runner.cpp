@@ -183,6 +183,10 @@ int Run(const Options& o) {
     }
 
     PlayerPrefs::Save();
+    // The objects go first, so that what their teardown reports (contacts ending, hints hiding) comes before the
+    // run's last line.
+    Runtime::Get().Reset();
+    teardown.scenesStarted = false;
     Trace::Write("exit", {{"frames", frame}});
     return 0;
 }

@@ -238,6 +238,8 @@ std::unique_ptr<GameObject> Detach(GameObject* go) {
     return nullptr;
 }
 
+void DestroyNow(Runtime::Impl& impl, Object* object);
+
 std::vector<std::unique_ptr<GameObject>>* OwnerOf(GameObject* go) {
     if (go->parent()) return &A::children(*go->parent());
     if (go->scene()) return &A::roots(*go->scene());
