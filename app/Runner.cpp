@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ContentLocator.h"
 #include "app/RegisterTypes.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
@@ -27,13 +28,6 @@ namespace {
 
 const char* const kDefaultScene = "Load";
 
-std::string DefaultContentDir() {
-#ifdef BRAMBLIX_CONTENT_DIR
-    if (std::filesystem::is_directory(BRAMBLIX_CONTENT_DIR)) return BRAMBLIX_CONTENT_DIR;
-#endif
-    return "content";
-}
-
 bool WriteScreenshot(const std::string& path) {
     std::string error;
     std::error_code ec;
@@ -53,7 +47,7 @@ int Run(const Options& o) {
     Application::SetHeadless(o.headless);
     Application::SetDebugBuild(o.dev);
     Application::SetAutoplay(o.autoplay);
-    Application::SetContentPath(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
+    Application::SetContentPath(ContentLocator::Locate(o.contentDir));
     if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
     Application::SetStartLevel(o.world, o.level);
     // Headless runs are reproducible: a fixed seed unless one is given.
@@ -67,6 +61,7 @@ int Run(const Options& o) {
         std::fprintf(stderr, "bramblix: no content folder at %s\n", Application::contentPath().c_str());
         return 1;
     }
+    Log::Info("Content from " + Application::contentPath());
     ProjectSettings::Load();
     RegisterAllTypes();
 
