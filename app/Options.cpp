@@ -121,6 +121,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+            o.sizeGiven = true;
         } else if (a == "--data-dir") {
             if (!value(v) || !*v) return fail("--data-dir needs a folder");
             o.dataDir = v;

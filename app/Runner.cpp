@@ -66,12 +66,13 @@ int Run(const Options& o) {
     RegisterAllTypes();
 
     std::string error;
+    Display::SetRememberWindow(!o.headless, !o.sizeGiven);
     if (!Display::Init(o.width, o.height, o.headless, "Bramblix", &error)) {
         if (o.headless) {
             std::fprintf(stderr, "bramblix: %s\n", error.c_str());
             return 1;
         }
-        Log::Warning("No window (" + error + "); running headless instead");
+        Log::Info("No display (" + error + "); running headless");
         Application::SetHeadless(true);
         if (!Display::Init(o.width, o.height, true, "Bramblix", &error)) {
             std::fprintf(stderr, "bramblix: %s\n", error.c_str());
@@ -122,7 +123,8 @@ int Run(const Options& o) {
         script.Apply(Time::frameCount(), Display::height());
         // A headless run draws only the frames someone will look at; everything else still runs.
         const bool everyShot = o.screenshotEvery > 0 && frame % o.screenshotEvery == 0;
-        const bool drawn = !headless || everyShot || (!o.screenshot.empty() && frameLimit > 0 && frame + 1 >= frameLimit);
+        const bool drawn = !headless || everyShot || (!o.screenshot.empty() && frameLimit > 0 && frame + 1 >= frameLimit) ||
+                           Input::GetKeyDown(KeyCode::F12);
         RenderSystem::Get().SetDrawScreen(drawn);
         Runtime::Get().RunFrame(dt);
         // The silent headless device advances by the exact step so sample positions never drift.

@@ -169,7 +169,10 @@ void UiNavigator::Process() {
     int stick = StickDirection();
     if (dir == kNone && stick != kNone && stick != stickDirection_) dir = stick;
     stickDirection_ = stick;
-    const bool press = Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::Space) || AnyPad(GamepadButton::A);
+    // Alt+Enter belongs to the window (fullscreen), not to the focused control.
+    const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
+    const bool press = (Input::GetKeyDown(KeyCode::Return) && !alt) || Input::GetKeyDown(KeyCode::Space) ||
+                       AnyPad(GamepadButton::A);
     const bool back = Input::GetKeyDown(KeyCode::Escape) || AnyPad(GamepadButton::B);
 
     if (dir != kNone || press) {
