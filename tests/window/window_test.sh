@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Opens the game's window on a 1600x900 virtual display and checks the stored window state: a stored size
+# that does not fit gives the default, a good one is used, F11 goes fullscreen and back while the windowed
+# size is kept. The frame's size is read from the --screenshot PNG.
+# Usage: window_test.sh BRAMBLIX_EXE
+set -euo pipefail
+exe="$1"
+command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# run PREFS_JSON SCRIPT_LINES... ; prints "W H" of the last frame, leaves the preferences in $work/data
+run() {
+  rm -rf "$work/data"; mkdir -p "$work/data"
+  echo "$1" >"$work/data/prefs.json"; shift
+  printf '%s\n' "$@" >"$work/input.jsonl"
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1600x900x24" "$exe" --data-dir "$work/data" --frames 60 \
+    --input "$work/input.jsonl" --screenshot "$work/shot.png" >"$work/out.log" 2>&1 || { cat "$work/out.log"; fail "the game failed"; }
+  grep -q "No display" "$work/out.log" && { cat "$work/out.log"; fail "no window opened"; }
+  python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print(*struct.unpack('>II', d[16:24]))" "$work/shot.png"
+}
+pref() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]]['int'])" "$work/data/prefs.json" "$1"; }
+none='{"frame":1,"key":"A","down":false}'
+
+[[ "$(run '{"WindowWidth":{"int":99999},"WindowHeight":{"int":-5}}' "$none")" == "1280 720" ]] || fail "a bad stored size was used"
+[[ "$(pref WindowWidth)x$(pref WindowHeight)" == "1280x720" ]] || fail "the default size was not stored"
+
+[[ "$(run '{"WindowWidth":{"int":1024},"WindowHeight":{"int":600}}' "$none")" == "1024 600" ]] || fail "the stored size was not used"
+
+size="$(run '{"WindowWidth":{"int":1024},"WindowHeight":{"int":600}}' '{"frame":10,"key":"F11","down":true}' '{"frame":11,"key":"F11","down":false}')"
+[[ "$size" == "1600 900" ]] || fail "F11 did not go fullscreen ($size)"
+[[ "$(pref WindowFullscreen)" == "1" && "$(pref WindowWidth)" == "1024" ]] || fail "fullscreen or the windowed size was not stored"
+
+size="$(run '{"WindowWidth":{"int":1024},"WindowHeight":{"int":600},"WindowFullscreen":{"int":1}}' \
+  '{"frame":10,"key":"LeftAlt","down":true}' '{"frame":11,"key":"Return","down":true}' '{"frame":12,"key":"Return","down":false}' \
+  '{"frame":13,"key":"LeftAlt","down":false}')"
+[[ "$size" == "1024 600" ]] || fail "Alt+Enter did not come back from the stored fullscreen to the window ($size)"
+[[ "$(pref WindowFullscreen)" == "0" ]] || fail "leaving fullscreen was not stored"
+echo "window: ok"
