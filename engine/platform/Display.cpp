@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/input/GameController.h"
@@ -119,6 +120,12 @@ bool Display::Init(int width, int height, bool headless, const std::string& titl
             return fail("cannot start SDL video");
         }
         s.sdlVideo = true;
+        // Without any display SDL settles for a driver that shows nothing; unless asked for, that is no window.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+            SDL_SetError("no display to open a window on");
+            return fail("no window");
+        }
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         if (Memory().remember) {
@@ -244,7 +251,9 @@ bool Display::PumpEvents() {
                     StoreWindowState();
                 }
                 break;
-            default: GameController::HandleEvent(e); break;
+            default:
+                if (!AudioDevice::HandleEvent(e)) GameController::HandleEvent(e);
+                break;
         }
     }
     return open;
