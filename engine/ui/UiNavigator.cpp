@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/input/GameController.h"
 #include "engine/input/Input.h"
@@ -204,6 +205,11 @@ void UiNavigator::Process() {
     if (back && Back()) Input::UseKeyDown(KeyCode::Escape);
     if (keysInUse_ && !focus_) {
         if (Selectable* s = First()) SetFocus(s);
+    }
+    // A gentle pulse on real time (menus over a paused level still move) makes the focus easy to find.
+    if (Selectable* s = focus_.get()) {
+        float pulse = kFocusScale + 0.04f * std::sin(Time::unscaledTime() * 6.0f);
+        s->transform()->SetLocalScale(focusScale_ * pulse);
     }
 }
 

@@ -14,8 +14,8 @@ class Selectable;
 // move a focus between the controls a pointer could reach right now (a popup's backdrop hides what lies under
 // it), toward the nearest one in that direction; a focused horizontal slider takes left and right as value
 // steps instead. Enter, Space or A presses the focused control as a click at its centre would; Escape or B
-// presses the reachable control named "Close" or "Back". The focus shows as a slightly larger control in its
-// selected tint. Once the keys were used, a focus that vanishes (popup opened, scene changed) moves to the
+// presses the reachable control named "Close" or "Back". The focus shows as a larger, gently pulsing control in
+// its selected tint. Once the keys were used, a focus that vanishes (popup opened, scene changed) moves to the
 // first reachable control by itself; pointer use drops it. The event system runs it each frame.
 class UiNavigator {
 public:
