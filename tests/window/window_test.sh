@@ -18,9 +18,12 @@ run() {
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1600x900x24" "$exe" --data-dir "$work/data" --frames 60 \
     --input "$work/input.jsonl" --screenshot "$work/shot.png" >"$work/out.log" 2>&1 || { cat "$work/out.log"; fail "the game failed"; }
   grep -q "No display" "$work/out.log" && { cat "$work/out.log"; fail "no window opened"; }
-  python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(24); print(*struct.unpack('>II', d[16:24]))" "$work/shot.png"
+  # The PNG header's width and height: two big-endian 32-bit numbers from byte 16.
+  local b=($(od -An -tu1 -j16 -N8 "$work/shot.png"))
+  echo "$(( (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3] )) $(( (b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7] ))"
 }
-pref() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]]['int'])" "$work/data/prefs.json" "$1"; }
+# The int stored under a preference key (the file holds {"Key": {"int": N}, ...}).
+pref() { tr -d ' \t\n' <"$work/data/prefs.json" | grep -o "\"$1\":{\"int\":-\?[0-9]*" | grep -o -- '-\?[0-9]*$'; }
 none='{"frame":1,"key":"A","down":false}'
 
 [[ "$(run '{"WindowWidth":{"int":99999},"WindowHeight":{"int":-5}}' "$none")" == "1280 720" ]] || fail "a bad stored size was used"
