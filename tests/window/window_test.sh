@@ -9,15 +9,18 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run missing: skipped"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The X11 client, D-Bus and the GL driver (loaded at run time) keep allocations past exit that are not ours;
+# our own leaks are checked by every headless run.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # run PREFS_JSON SCRIPT_LINES... ; prints "W H" of the last frame, leaves the preferences in $work/data
 run() {
   rm -rf "$work/data"; mkdir -p "$work/data"
   echo "$1" >"$work/data/prefs.json"; shift
   printf '%s\n' "$@" >"$work/input.jsonl"
-  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1600x900x24" "$exe" --data-dir "$work/data" --frames 60 \
-    --input "$work/input.jsonl" --screenshot "$work/shot.png" >"$work/out.log" 2>&1 || { cat "$work/out.log"; fail "the game failed"; }
-  grep -q "No display" "$work/out.log" && { cat "$work/out.log"; fail "no window opened"; }
+  env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1600x900x24" "$exe" --data-dir "$work/data" --frames 60 \
+    --input "$work/input.jsonl" --screenshot "$work/shot.png" >"$work/out.log" 2>&1 || { cat "$work/out.log" >&2; fail "the game failed"; }
+  grep -q "No display" "$work/out.log" && { cat "$work/out.log" >&2; fail "no window opened"; }
   # The PNG header's width and height: two big-endian 32-bit numbers from byte 16.
   local b=($(od -An -tu1 -j16 -N8 "$work/shot.png"))
   echo "$(( (b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3] )) $(( (b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7] ))"
