@@ -99,6 +99,12 @@ void Display::CheckedWindowSize(int storedW, int storedH, int displayW, int disp
     *h = fits ? storedH : defaultH;
 }
 
+Vector2 Display::WindowPointToPixel(int x, int y, int windowW, int windowH, int pixelW, int pixelH) {
+    const float sx = windowW > 0 ? static_cast<float>(pixelW) / static_cast<float>(windowW) : 1.0f;
+    const float sy = windowH > 0 ? static_cast<float>(pixelH) / static_cast<float>(windowH) : 1.0f;
+    return {static_cast<float>(x) * sx, static_cast<float>(pixelH) - static_cast<float>(y) * sy};
+}
+
 bool Display::Init(int width, int height, bool headless, const std::string& title, std::string* error) {
     DisplayState& s = S();
     if (s.initialized) Shutdown();
@@ -207,11 +213,7 @@ bool Display::PumpEvents() {
     // Window events come in points; the game works in the renderer's pixels.
     int ww = 0, wh = 0;
     SDL_GetWindowSize(s.window, &ww, &wh);
-    const float sx = ww > 0 ? static_cast<float>(s.width) / static_cast<float>(ww) : 1.0f;
-    const float sy = wh > 0 ? static_cast<float>(s.height) / static_cast<float>(wh) : 1.0f;
-    auto pixel = [&](int x, int y) {
-        return Vector2{static_cast<float>(x) * sx, static_cast<float>(s.height) - static_cast<float>(y) * sy};
-    };
+    auto pixel = [&](int x, int y) { return WindowPointToPixel(x, y, ww, wh, s.width, s.height); };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/math/Vector.h"
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -27,6 +29,10 @@ public:
     // A stored size that is not positive or does not fit the display gives the default.
     static void CheckedWindowSize(int storedW, int storedH, int displayW, int displayH, int defaultW, int defaultH,
                                   int* w, int* h);
+
+    // A window point (top-left origin) as a renderer pixel with the origin at the bottom-left, as Input has it.
+    // On a high-density display the renderer has more pixels than the window has points.
+    static Vector2 WindowPointToPixel(int x, int y, int windowW, int windowH, int pixelW, int pixelH);
 
     static bool Init(int width, int height, bool headless, const std::string& title, std::string* error);
     static void Shutdown();

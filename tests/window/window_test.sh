@@ -43,4 +43,12 @@ size="$(run '{"WindowWidth":{"int":1024},"WindowHeight":{"int":600},"WindowFulls
   '{"frame":13,"key":"LeftAlt","down":false}')"
 [[ "$size" == "1024 600" ]] || fail "Alt+Enter did not come back from the stored fullscreen to the window ($size)"
 [[ "$(pref WindowFullscreen)" == "0" ]] || fail "leaving fullscreen was not stored"
+# Without vsync the frames are held to 60 a second: 120 frames cannot take much less than two seconds.
+rm -rf "$work/data"; mkdir -p "$work/data"
+start=$(date +%s%N)
+env -u SDL_VIDEODRIVER SDL_RENDER_VSYNC=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1600x900x24" "$exe" \
+  --data-dir "$work/data" --scene MainMenu --frames 120 >"$work/out.log" 2>&1 || { cat "$work/out.log" >&2; fail "the game failed"; }
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+grep -q "paced at 60 per second" "$work/out.log" || { cat "$work/out.log" >&2; fail "no word of the frame cap"; }
+(( elapsed_ms >= 1900 )) || fail "120 frames took only ${elapsed_ms} ms: no pacing"
 echo "window: ok"

@@ -11,6 +11,7 @@
 namespace {
 
 using engine::Display;
+using engine::Vector2;
 using engine::PicturesFolder;
 
 TEST(WindowState, StoredSizesThatDoNotFitTheDisplayGiveTheDefault) {
@@ -37,6 +38,26 @@ TEST(WindowState, StoredSizesThatDoNotFitTheDisplayGiveTheDefault) {
     int w = 0, h = 0;
     Display::CheckedWindowSize(3000, 2000, 0, 0, 1280, 720, &w, &h);
     EXPECT_EQ(w, 3000) << "an unknown display size limits nothing but the sign";
+}
+
+TEST(WindowState, PointerPointsBecomeRendererPixelsWithYUp) {
+    struct Case {
+        int x, y, windowW, windowH, pixelW, pixelH;
+        float px, py;
+        const char* why;
+    };
+    const Case cases[] = {
+        {100, 50, 1280, 720, 1280, 720, 100, 670, "same density: only y flips"},
+        {100, 50, 1280, 720, 2560, 1440, 200, 1340, "twice the density"},
+        {640, 360, 1280, 720, 1920, 1080, 960, 540, "one and a half: the centre stays the centre"},
+        {0, 720, 1280, 720, 2560, 1440, 0, 0, "the bottom-left corner"},
+        {10, 10, 0, 0, 800, 600, 10, 590, "a window that reports no size: unscaled"},
+    };
+    for (const Case& c : cases) {
+        Vector2 p = Display::WindowPointToPixel(c.x, c.y, c.windowW, c.windowH, c.pixelW, c.pixelH);
+        EXPECT_FLOAT_EQ(p.x, c.px) << c.why;
+        EXPECT_FLOAT_EQ(p.y, c.py) << c.why;
+    }
 }
 
 TEST(PicturesFolderTest, UserDirsLinesAreReadWithHomeExpanded) {
