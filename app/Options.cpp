@@ -50,7 +50,8 @@ const char* UsageText() {
            "  --screenshot-every N --screenshot-dir DIR   write every Nth frame into DIR\n"
            "  --size WxH              window or headless surface size (default 1280x720)\n"
            "  --data-dir DIR          persistent data directory (saves, preferences)\n"
-           "  --content-dir DIR       where the game's content lives (default: the source tree's content/)\n"
+           "  --content-dir DIR       where the game's content lives (default: beside the executable, its\n"
+           "                          prefix's share/bramblix/content, or the source tree's content/)\n"
            "  --seed N                random seed\n"
            "  --dev                   development build behaviour (debug flag on, on-screen log, gizmos)\n"
            "  --help, --version\n";
@@ -130,6 +131,7 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+            o.sizeGiven = true;
         } else if (a == "--data-dir") {
             if (!value(v) || !*v) return fail("--data-dir needs a folder");
             o.dataDir = v;

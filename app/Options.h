@@ -22,6 +22,7 @@ struct Options {
     std::string screenshotDir;
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;      // --size given: it wins over the remembered window size
     std::string dataDir;
     std::string contentDir;
     unsigned seed = 1;

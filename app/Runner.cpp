@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/ContentLocator.h"
 #include "app/RegisterTypes.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
@@ -26,13 +27,6 @@ namespace bramblix {
 namespace {
 
 const char* const kDefaultScene = "Load";
-
-std::string DefaultContentDir() {
-#ifdef BRAMBLIX_CONTENT_DIR
-    if (std::filesystem::is_directory(BRAMBLIX_CONTENT_DIR)) return BRAMBLIX_CONTENT_DIR;
-#endif
-    return "content";
-}
 
 bool WriteScreenshot(const std::string& path) {
     std::string error;
@@ -73,7 +67,7 @@ int Run(const Options& o) {
     Application::SetHeadless(o.headless);
     Application::SetDebugBuild(o.dev);
     Application::SetAutoplay(o.autoplay);
-    Application::SetContentPath(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
+    Application::SetContentPath(ContentLocator::Locate(o.contentDir));
     if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
     Application::SetStartLevel(o.world, o.level);
     // Headless runs are reproducible: a fixed seed unless one is given.
@@ -91,6 +85,7 @@ int Run(const Options& o) {
         std::fprintf(stderr, "bramblix: no content folder at %s\n", Application::contentPath().c_str());
         return 1;
     }
+    Log::Info("Content from " + Application::contentPath());
     ProjectSettings::Load();
     RegisterAllTypes();
     if (std::string problem = StartLevelProblem(o.world, o.level); !problem.empty()) {
@@ -100,12 +95,13 @@ int Run(const Options& o) {
     }
 
     std::string error;
+    Display::SetRememberWindow(!o.headless, !o.sizeGiven);
     if (!Display::Init(o.width, o.height, o.headless, "Bramblix", &error)) {
         if (o.headless) {
             std::fprintf(stderr, "bramblix: %s\n", error.c_str());
             return 1;
         }
-        Log::Warning("No window (" + error + "); running headless instead");
+        Log::Info("No display (" + error + "); running headless");
         Application::SetHeadless(true);
         if (!Display::Init(o.width, o.height, true, "Bramblix", &error)) {
             std::fprintf(stderr, "bramblix: %s\n", error.c_str());
@@ -153,7 +149,8 @@ int Run(const Options& o) {
         script.Apply(Time::frameCount(), Display::height());
         // A headless run draws only the frames someone will look at; everything else still runs.
         const bool everyShot = o.screenshotEvery > 0 && frame % o.screenshotEvery == 0;
-        const bool drawn = !headless || everyShot || (!o.screenshot.empty() && frameLimit > 0 && frame + 1 >= frameLimit);
+        const bool drawn = !headless || everyShot || (!o.screenshot.empty() && frameLimit > 0 && frame + 1 >= frameLimit) ||
+                           Input::GetKeyDown(KeyCode::F12);
         RenderSystem::Get().SetDrawScreen(drawn);
         Runtime::Get().RunFrame(dt);
         // The silent headless device advances by the exact step so sample positions never drift.

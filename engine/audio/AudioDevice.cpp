@@ -39,6 +39,23 @@ Mixer& AudioDevice::mixer() {
     return *mixer;
 }
 
+namespace {
+// Opens SDL's default output on an initialised audio subsystem; 0 when there is none. While silent the
+// subsystem keeps running, so that a device plugged in later is announced.
+SDL_AudioDeviceID OpenOutput() {
+    SDL_AudioSpec want{};
+    want.freq = Mixer::kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = Mixer::kChannels;
+    want.samples = 1024;
+    want.callback = Callback;
+    want.userdata = &AudioDevice::mixer();
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants.
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+}
+}  // namespace
+
 void AudioDevice::Open() {
     DeviceState& state = State();
     if (state.open) return;
@@ -50,23 +67,39 @@ void AudioDevice::Open() {
         Log::Info(std::string("No audio device; sound is off (") + SDL_GetError() + ")");
         return;
     }
-    SDL_AudioSpec want{};
-    want.freq = Mixer::kSampleRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = Mixer::kChannels;
-    want.samples = 1024;
-    want.callback = Callback;
-    want.userdata = &mixer();
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants.
-    state.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    state.device = OpenOutput();
     if (state.device == 0) {
         Log::Info(std::string("No audio device; sound is off (") + SDL_GetError() + ")");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     SDL_PauseAudioDevice(state.device, 0);
 }
+
+bool AudioDevice::HandleEvent(const SDL_Event& e) {
+    if (e.type != SDL_AUDIODEVICEADDED && e.type != SDL_AUDIODEVICEREMOVED) return false;
+    DeviceState& state = State();
+    if (e.adevice.iscapture || !state.open || Application::isHeadless()) return true;
+    if (e.type == SDL_AUDIODEVICEREMOVED) {
+        if (state.device == 0 || e.adevice.which != state.device) return true;
+        SDL_CloseAudioDevice(state.device);
+        state.device = 0;
+        // The silent device takes over from now, not from when the game started.
+        state.silentSeconds = 0.0;
+        state.silentFrames = 0;
+        Log::Info("The audio device was unplugged; sound is off until one is plugged in");
+        return true;
+    }
+    if (state.device != 0) return true;
+    // Opened before, the subsystem still runs; a start without any device may not have it yet.
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return true;
+    state.device = OpenOutput();
+    if (state.device == 0) return true;
+    SDL_PauseAudioDevice(state.device, 0);
+    Log::Info("An audio device was plugged in; sound is on");
+    return true;
+}
+
+uint32_t AudioDevice::deviceId() { return State().device; }
 
 void AudioDevice::Close() {
     DeviceState& state = State();
@@ -74,8 +107,8 @@ void AudioDevice::Close() {
     if (state.device != 0) {
         SDL_CloseAudioDevice(state.device);
         state.device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
+    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.open = false;
 }
 

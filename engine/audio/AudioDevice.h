@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/audio/Mixer.h"
+
+union SDL_Event;
 
 namespace engine {
 
@@ -19,6 +23,13 @@ public:
     // running total, so 60 steps of 1/60 s at 48 kHz make exactly 48000 frames. Does nothing while SDL's
     // device plays.
     static void Advance(double seconds);
+
+    // Hot-plug: the playing device unplugged falls back to the silent device; an output device plugged in
+    // while silent (and not headless) is taken up. One info line each. True when the event was one of these.
+    // The window's event pump hands it every event.
+    static bool HandleEvent(const SDL_Event& event);
+    // SDL's id of the playing device; 0 while silent.
+    static uint32_t deviceId();
 
     // The one mixer every audio source plays through.
     static Mixer& mixer();

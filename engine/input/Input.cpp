@@ -65,6 +65,9 @@ const char* KeyCodeName(KeyCode key) { return kNames[K(key)]; }
 bool Input::GetKey(KeyCode key) { return K(key) && S().held[static_cast<size_t>(K(key))]; }
 bool Input::GetKeyDown(KeyCode key) { return K(key) && S().down[static_cast<size_t>(K(key))]; }
 bool Input::GetKeyUp(KeyCode key) { return K(key) && S().up[static_cast<size_t>(K(key))]; }
+void Input::UseKeyDown(KeyCode key) {
+    if (K(key)) S().down[static_cast<size_t>(K(key))] = false;
+}
 bool Input::anyKey() {
     for (bool h : S().held) if (h) return true;
     for (bool h : S().mouseHeld) if (h) return true;

@@ -40,6 +40,9 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    // Takes this frame's press of the key: whoever acted on it says so, and later readers this frame see no
+    // press (Escape that closed a popup must not also restart the level under it). The key stays held.
+    static void UseKeyDown(KeyCode key);
     static bool anyKey();
     static bool anyKeyDown();
 

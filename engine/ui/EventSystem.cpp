@@ -61,6 +61,7 @@ void EventSystem::OnDisable() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     pointers_.clear();
+    navigator_.Clear();
 }
 
 void EventSystem::Update() {
@@ -130,6 +131,7 @@ void EventSystem::Process() {
     if (Input::mousePresent()) {
         ProcessPointer(-1, Input::mousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0), false);
     }
+    navigator_.Process();
 }
 
 void EventSystem::ProcessPointer(int id, Vector2 position, bool pressed, bool released, bool touch) {

@@ -6,6 +6,7 @@
 #include "engine/object/Behaviour.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/ui/PointerEventData.h"
+#include "engine/ui/UiNavigator.h"
 
 namespace engine {
 
@@ -36,8 +37,10 @@ public:
     bool ScriptPress(const std::string& path);
     bool ScriptRelease(const std::string& path);
 
-    // Reads this frame's pointers and sends their events. Update calls it.
+    // Reads this frame's pointers and sends their events, then lets the keys and controllers move the focus.
+    // Update calls it.
     void Process();
+    UiNavigator& navigator() { return navigator_; }
 
     void Update() override;
     void OnEnable() override;
@@ -58,6 +61,7 @@ private:
     std::map<std::string, ScriptedFinger> scripted_;
     std::map<int, std::string> scriptedPaths_;  // finger id -> path, to report presses that hit something else
     int nextScriptFinger_ = 1 << 20;
+    UiNavigator navigator_{*this};
 };
 
 }  // namespace engine

@@ -6,6 +6,20 @@
 #include "engine/ui/CanvasGroup.h"
 
 namespace engine {
+namespace {
+std::vector<Selectable*>& Enabled() {
+    static std::vector<Selectable*> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<Selectable*>& Selectable::allSelectables() { return Enabled(); }
+
+Selectable::~Selectable() {
+    // Objects torn down without being disabled first must not stay listed.
+    auto& all = Enabled();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 void ColorBlock::Reflect(TypeBuilder<ColorBlock>& t) {
     t.Field("normalColor", &ColorBlock::normalColor)
@@ -22,6 +36,7 @@ void Selectable::Reflect(TypeBuilder<Selectable>& t) {
         .Field("transition", &Selectable::transition_)
         .Field("targetGraphic", &Selectable::targetGraphic_)
         .Field("colors", &Selectable::colors)
+        .Field("navigation", &Selectable::navigation_)
         .Method("SetInteractable", &Selectable::SetInteractable);
 }
 
@@ -31,6 +46,7 @@ Selectable::SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
     if (pointerDown_) return SelectionState::Pressed;
     if (pointerInside_) return SelectionState::Highlighted;
+    if (selected_) return SelectionState::Selected;
     return SelectionState::Normal;
 }
 
@@ -90,9 +106,16 @@ void Selectable::Awake() {
     if (!targetGraphic_) targetGraphic_.Reset(GetComponent<Graphic>());
 }
 
-void Selectable::OnEnable() { SnapTint(); }
+void Selectable::OnEnable() {
+    auto& all = Enabled();
+    if (std::find(all.begin(), all.end(), this) == all.end()) all.push_back(this);
+    SnapTint();
+}
 
 void Selectable::OnDisable() {
+    auto& all = Enabled();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    selected_ = false;
     pointerInside_ = false;
     pointerDown_ = false;
     if (Graphic* g = targetGraphic_.get()) g->SetTint(Color::white());

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "engine/math/Color.h"
 #include "engine/object/Behaviour.h"
 #include "engine/object/Ref.h"
@@ -31,9 +33,13 @@ class Selectable : public Behaviour,
                    public IPointerExitHandler {
 public:
     enum class Transition { None, ColorTint };
+    // Automatic: arrow keys and the d-pad can focus it; None: only a pointer reaches it (controls whose
+    // keys already mean something else, like the pause button next to the pedals).
+    enum class Navigation { Automatic, None };
     enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
     static void Reflect(TypeBuilder<Selectable>& t);
+    ~Selectable() override;
 
     bool interactable() const { return interactable_; }
     void SetInteractable(bool v) { interactable_ = v; }
@@ -44,6 +50,14 @@ public:
     Transition transition() const { return transition_; }
     void SetTransition(Transition t) { transition_ = t; }
     ColorBlock colors;
+    Navigation navigation() const { return navigation_; }
+    void SetNavigation(Navigation n) { navigation_ = n; }
+
+    // The keyboard and controller focus, set by the UI navigator; it shows as the selected state.
+    bool isSelected() const { return selected_; }
+    void SetSelected(bool v) { selected_ = v; }
+    // Every enabled selectable, in the order they were enabled.
+    static const std::vector<Selectable*>& allSelectables();
 
     SelectionState currentSelectionState() const;
     bool isPointerInside() const { return pointerInside_; }
@@ -65,6 +79,7 @@ protected:
     bool interactable_ = true;
     Transition transition_ = Transition::ColorTint;
     Ref<Graphic> targetGraphic_;
+    Navigation navigation_ = Navigation::Automatic;
 
 private:
     Color TargetTint() const;
@@ -72,6 +87,7 @@ private:
 
     bool pointerInside_ = false;
     bool pointerDown_ = false;
+    bool selected_ = false;
     Color fadeFrom_ = Color::white();
     Color fadeTo_ = Color::white();
     float fadeTime_ = 0.0f;
@@ -81,3 +97,4 @@ private:
 }  // namespace engine
 
 BRAMBLIX_ENUM_NAMES(engine::Selectable::Transition, "None", "ColorTint");
+BRAMBLIX_ENUM_NAMES(engine::Selectable::Navigation, "Automatic", "None");

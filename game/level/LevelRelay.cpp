@@ -1,6 +1,9 @@
 #include "game/level/LevelRelay.h"
 
 #include "engine/core/Log.h"
+#include "engine/input/GameController.h"
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/reflect/Reflect.h"
 #include "game/level/GameManager.h"
 
@@ -15,7 +18,40 @@ void WithLevel(const char* call, F f) {
     engine::Log::Warning(std::string("LevelRelay.") + call + ": no level is running");
 }
 
+bool AnyPad(engine::GamepadButton b, bool pressedThisFrame) {
+    using engine::GameController;
+    for (int pad = 0; pad < GameController::kMaxPads; ++pad) {
+        if (!GameController::connected(pad)) continue;
+        if (pressedThisFrame ? GameController::GetButtonDown(pad, b) : GameController::GetButton(pad, b)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+void LevelRelay::Update() {
+    using engine::GamepadButton;
+    using engine::Input;
+    using engine::KeyCode;
+    GameManager* level = GameManager::Instance.get();
+    if (!level) return;
+    bool boost = Input::GetKey(KeyCode::Space) || AnyPad(GamepadButton::X, false) ||
+                 AnyPad(GamepadButton::RightShoulder, false);
+    if (level->paused()) boost = false;
+    if (boost != boostHeld_) {
+        boostHeld_ = boost;
+        if (boost) level->BoostDown();
+        else level->BoostUp();
+    }
+    if (!(Input::GetKeyDown(KeyCode::P) || AnyPad(GamepadButton::Start, true)) || level->gameFinished()) return;
+    if (!level->paused()) {
+        level->PauseClick();
+        return;
+    }
+    // Paused: the same key resumes, through the popup's own close so it animates and sounds as a tap would.
+    // While the popup is still on its way there is nothing to close yet, and pausing again would stack one.
+    if (engine::EventSystem* events = engine::EventSystem::current()) events->navigator().Back();
+}
 
 void LevelRelay::AccelerateDown() { WithLevel("AccelerateDown", [](GameManager& l) { l.AccelerateDown(); }); }
 void LevelRelay::AccelerateUp() { WithLevel("AccelerateUp", [](GameManager& l) { l.AccelerateUp(); }); }
