@@ -48,7 +48,8 @@ const std::string kPause = "PopupManager/Canvas 50/PausePopup(Clone)/Panel/";
 TEST(Keyboard, MenusAndTheSettingsPopupAreWalkedWithArrowsEnterSpaceAndEscape) {
     KeyRun run = PlayKeys("menus",
                           {{20, "DownArrow"},    // shows the focus on the first control
-                           {25, "RightArrow"},   // over to the settings button
+                           {25, "RightArrow"},   // the nearest control to the right: the last minigame button
+                           {28, "RightArrow"},   // over to the settings button
                            {30, "Return"},       // opens the settings popup
                            {80, "Escape"},       // closes it
                            {130, "Space"},       // presses the focus, which came back to Play
@@ -56,12 +57,13 @@ TEST(Keyboard, MenusAndTheSettingsPopupAreWalkedWithArrowsEnterSpaceAndEscape) {
                           {"--frames", "260"});
     ASSERT_EQ(run.result.status, 0) << run.result.output;
     std::vector<std::string> focus = Field(run.trace, "focus", "path");
-    ASSERT_GE(focus.size(), 4u);
+    ASSERT_GE(focus.size(), 5u);
     EXPECT_EQ(focus[0], "Canvas/Play");
-    EXPECT_EQ(focus[1], "Canvas/Settings");
-    EXPECT_EQ(focus[2], "PopupManager/Canvas 50/SettingsPopup(Clone)/Panel/Close")
+    EXPECT_EQ(focus[1], "Canvas/Minigames/Distance");
+    EXPECT_EQ(focus[2], "Canvas/Settings");
+    EXPECT_EQ(focus[3], "PopupManager/Canvas 50/SettingsPopup(Clone)/Panel/Close")
         << "the open popup takes the focus; the menu under it cannot have it";
-    EXPECT_EQ(focus[3], "Canvas/Play");
+    EXPECT_EQ(focus[4], "Canvas/Play");
     EXPECT_EQ(Field(run.trace, "popup", "state"), (std::vector<std::string>{"open", "close"}));
     EXPECT_EQ(Field(run.trace, "scene", "name"),
               (std::vector<std::string>{"Load", "MainMenu", "LevelSelect", "MainMenu"}));
