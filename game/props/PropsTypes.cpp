@@ -12,7 +12,6 @@
 #include "game/props/Chicken.h"
 #include "game/props/Damageable.h"
 #include "game/props/DeathArea.h"
-#include "game/props/EffectLifetime.h"
 #include "game/props/ExplosionTNT.h"
 #include "game/props/FireRing.h"
 #include "game/props/GroundBoost.h"
@@ -36,6 +35,5 @@ void RegisterPropsTypes() {
     engine::RegisterType<ExplosionTNT>();
     engine::RegisterType<FireRing>();
     engine::RegisterType<GroundBoost>();
-    engine::RegisterType<EffectLifetime>();
     PropEffects::InstallResetHook();
 }
