@@ -21,6 +21,8 @@ public static class Peer
 {
     static int Main(string[] args)
     {
+        // Item names are compared as UTF-8 whatever the locale of the machine running the tests.
+        Console.OutputEncoding = new UTF8Encoding(false);
         try
         {
             if (args.Length == 3 && args[0] == "build") return Build(args[1], args[2], new BramblixSave());
