@@ -69,6 +69,31 @@ TEST(Keyboard, MenusAndTheSettingsPopupAreWalkedWithArrowsEnterSpaceAndEscape) {
               (std::vector<std::string>{"Load", "MainMenu", "LevelSelect", "MainMenu"}));
 }
 
+// The whole loop with the keyboard alone: main menu → level select → a world → level 1 → pause → Home → main menu.
+TEST(Keyboard, FromTheMainMenuIntoALevelAndBackByKeysAlone) {
+    KeyRun run = PlayKeys("loop",
+                          {{20, "DownArrow"},   // the focus shows on Play
+                           {30, "Return"},      // to the level select
+                           {140, "DownArrow"},  // the world's cover
+                           {146, "Return"},     // opens its level grid
+                           {220, "DownArrow"},  // level 1
+                           {226, "Return"},     // plays it
+                           {420, "P"},          // pauses
+                           {470, "DownArrow"}, {476, "DownArrow"}, {482, "DownArrow"},  // down to Restart
+                           {488, "LeftArrow"},  // beside it, Home
+                           {494, "Return"}},
+                          {"--frames", "620"});
+    ASSERT_EQ(run.result.status, 0) << run.result.output;
+    EXPECT_EQ(Field(run.trace, "scene", "name"),
+              (std::vector<std::string>{"Load", "MainMenu", "LevelSelect", "Level1", "MainMenu"}));
+    std::vector<std::string> focus = Field(run.trace, "focus", "path");
+    ASSERT_FALSE(focus.empty());
+    EXPECT_NE(std::find(focus.begin(), focus.end(), "Canvas/Viewport/Strip/WorldSection(Clone)/Grid/LevelButton(Clone)"),
+              focus.end())
+        << "the level button was reached by the arrows";
+    EXPECT_EQ(focus.back(), "Canvas/Play") << "back in the main menu, the focus is where a player starts";
+}
+
 TEST(Keyboard, InALevelPPausesEscapeResumesWithoutRestartingAndHomeLeads) {
     KeyRun run = PlayKeys("level",
                           {{120, "P"},
