@@ -88,7 +88,7 @@ void Minigame::Show() {
     shown_ = result_;
     engine::Text* text = resultText.get();
     if (!text) return;
-    text->SetText((label.empty() ? "" : label + ": ") + std::to_string(result_) + unit);
+    text->SetText(label + std::to_string(result_) + unit);
 }
 
 std::string Minigame::PopupTitle() const {

@@ -28,7 +28,8 @@ public:
     std::string title;
     // The preference key of the best result.
     std::string bestKey;
-    // The count on the heads-up display: label and ": " (none without a label), the count, then unit.
+    // The count on the heads-up display: label, the count, then unit (rich text, so a long label can be
+    // set smaller to fit the score panel).
     engine::Ref<engine::Text> resultText;
     std::string label;
     std::string unit;

@@ -87,7 +87,7 @@ TEST_F(MinigameTest, EachCountsItsOwnResultShowsItAndEndsWithItUnderItsName) {
              EXPECT_LT((m.ball->position() - start).magnitude(), 0.5f) << "the ball goes back after a goal";
              ScoreGoal(m);
          }},
-        {"DestructionMinigame", "DESTRUIÇÃO", "Caixas: 3", 3,
+        {"DestructionMinigame", "DESTRUIÇÃO", "<size=30>Caixas:</size> 3", 3,
          [](Minigame&) {
              auto boxes = engine::FindObjectsOfType<BreakableBox>();
              ASSERT_GE(boxes.size(), 3u);
