@@ -54,6 +54,7 @@ const char* UsageText() {
            "                          prefix's share/bramblix/content, or the source tree's content/)\n"
            "  --seed N                random seed\n"
            "  --dev                   development build behaviour (debug flag on, on-screen log, gizmos)\n"
+           "  --watch                 reload the current scene when its file or a prefab it uses changes\n"
            "  --help, --version\n";
 }
 
@@ -77,6 +78,8 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
             o.dev = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {

@@ -28,6 +28,7 @@ struct Options {
     unsigned seed = 1;
     bool seedGiven = false;
     bool dev = false;
+    bool watch = false;          // reload the current scene when its files change on disk
     bool help = false;
     bool version = false;
 };

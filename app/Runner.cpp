@@ -8,6 +8,8 @@
 
 #include "app/ContentLocator.h"
 #include "app/RegisterTypes.h"
+#include "app/SceneWatcher.h"
+#include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -59,6 +61,30 @@ public:
         if (traceOpen) engine::Trace::Close();
     }
 };
+
+// --watch: once a second of real time, the current scene is loaded again when a file it is built from
+// changed. A scene that no longer loads is refused with its messages and the old one goes on.
+void WatchScene(SceneWatcher& watcher, std::string& watched, std::chrono::steady_clock::time_point& lastPoll) {
+    using engine::SceneManager;
+    const std::string scene = SceneManager::activeSceneName();
+    if (scene != watched) {
+        watched = scene;
+        watcher.Watch(engine::AssetDatabase::FullPath(SceneManager::ScenePath(scene)),
+                      engine::Application::contentPath());
+        return;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll < std::chrono::seconds(1)) return;
+    lastPoll = now;
+    if (!watcher.Changed() || SceneManager::sceneChangePending()) return;
+    engine::Log::Info("--watch: a file of \"" + scene + "\" changed; loading it again");
+    engine::Trace::Write("watch_reload", {{"scene", scene}});
+    // Prefabs are cached once loaded; the changed ones must be read again.
+    engine::AssetDatabase::ClearCache();
+    SceneManager::LoadScene(scene);
+    // The reloaded scene may name other prefabs.
+    watched.clear();
+}
 
 }  // namespace
 
@@ -132,6 +158,9 @@ int Run(const Options& o) {
 
     auto last = std::chrono::steady_clock::now();
     double lastPrefsSave = 0.0;
+    SceneWatcher watcher;
+    std::string watched;
+    auto lastWatch = last;
     long frame = 0;
     while (true) {
         float dt;
@@ -177,6 +206,7 @@ int Run(const Options& o) {
             lastPrefsSave = Time::unscaledTime();
         }
         if (lastFrame) break;
+        if (o.watch) WatchScene(watcher, watched, lastWatch);
     }
 
     PlayerPrefs::Save();

@@ -152,6 +152,10 @@ void EndgamePopup::Finish() {
     animationEnded_ = true;
 }
 
+void EndgamePopup::SetTitle(const std::string& title) {
+    if (engine::Text* t = levelText.get()) t->SetText(title);
+}
+
 void EndgamePopup::NextClicked() { Clicked(OnNext); }
 void EndgamePopup::HomeClicked() { Clicked(OnHome); }
 void EndgamePopup::RestartClicked() { Clicked(OnRestart); }

@@ -69,6 +69,8 @@ public:
 
     // scores: the level's medal thresholds, ascending; score: the final score, already truncated.
     void SetScore(int score, const std::vector<float>& scores, int medal);
+    // Replaces the "LEVEL n" title, for results that are no level of the catalog (the minigames).
+    void SetTitle(const std::string& title);
     void NextClicked();
     void HomeClicked();
     void RestartClicked();

@@ -19,6 +19,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/HUDController.h"
 #include "game/level/LevelFormat.h"
+#include "game/level/Minigame.h"
 #include "game/menus/MessagePopup.h"
 #include "game/vehicle/Car.h"
 
@@ -92,6 +93,10 @@ void LevelEndFlow::OpenEndgamePopup(int medal) {
     preEndgameTimeScale_ = Time::timeScale();
     Time::SetTimeScale(0.0f);
     Sfx("endlevel success");
+    if (Minigame* minigame = level_.GetComponent<Minigame>()) {
+        OpenMinigameResult(*minigame);
+        return;
+    }
     const int score = static_cast<int>(std::trunc(level_.manobraScore()));
     engine::Trace::Write("level_end", {{"medals", medal}, {"score", score}});
 
@@ -120,7 +125,19 @@ void LevelEndFlow::OpenEndgamePopup(int medal) {
     }
     // Written before the popup is requested: a popup that fails to load loses no progress.
     if (saves) saves->SaveGame();
+    OpenResultPopup(score, medal, "");
+}
 
+void LevelEndFlow::OpenMinigameResult(Minigame& minigame) {
+    // A minigame is no level of the catalog: its best result goes to the preferences and the save record
+    // is left alone.
+    const int result = minigame.Finish();
+    const int medal = GameManager::CountMedals(level_.scores, static_cast<float>(result));
+    engine::Trace::Write("level_end", {{"medals", medal}, {"score", result}, {"minigame", minigame.title}});
+    OpenResultPopup(result, medal, minigame.PopupTitle());
+}
+
+void LevelEndFlow::OpenResultPopup(int score, int medal, const std::string& title) {
     auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
     if (!popups) {
         Log::Error("GameManager: no popup manager in this run; the level complete popup cannot open");
@@ -128,9 +145,10 @@ void LevelEndFlow::OpenEndgamePopup(int medal) {
     }
     engine::Ref<GameManager> self(&level_);
     std::vector<float> thresholds = level_.scores;
+    const bool minigame = !title.empty();
     popups->OpenPopup(
         level_.endgamePopup, 50,
-        [self, score, thresholds, medal](PopupWindow* popup) {
+        [self, score, thresholds, medal, title, minigame](PopupWindow* popup) {
             // Arrived after the scene change began: it must not stand over the next scene.
             if (!self || self->Leaving()) {
                 popup->ClosePopup();
@@ -143,14 +161,16 @@ void LevelEndFlow::OpenEndgamePopup(int medal) {
                 return;
             }
             endgame->SetScore(score, thresholds, medal);
+            if (minigame) endgame->SetTitle(title);
             endgame->OnRestart.Add([self] {
                 if (self) self->RestartClick();
             });
             endgame->OnHome.Add([self] {
                 if (self) self->GotoScene("MainMenu");
             });
-            endgame->OnNext.Add([self] {
-                if (self) self->NextLevelClick();
+            endgame->OnNext.Add([self, minigame] {
+                // A minigame has no next level; its row is on the main menu.
+                if (self) minigame ? self->GotoScene("MainMenu") : self->NextLevelClick();
             });
         },
         [self] {
@@ -166,7 +186,11 @@ void LevelEndFlow::NextLevelClick() {
     auto* worlds = settings ? settings->worldCollection.get() : nullptr;
     int nw = 0;
     int nl = 0;
-    if (worlds && worlds->GetNextLevel(GameManager::currentWorld, GameManager::currentLevel, nw, nl)) {
+    if (worlds && !worlds->GetNextLevel(GameManager::currentWorld, GameManager::currentLevel, nw, nl)) {
+        AllLevelsDone();
+        return;
+    }
+    if (worlds) {
         const auto& world = worlds->worlds[static_cast<size_t>(nw)];
         if (world && static_cast<size_t>(nl) < world->levels.size()) {
             GameManager::currentLevel = nl;
@@ -178,6 +202,36 @@ void LevelEndFlow::NextLevelClick() {
         }
     }
     level_.GotoScene(target);
+}
+
+void LevelEndFlow::AllLevelsDone() {
+    // The last level of the last world: the player hears that the game is done before going home.
+    engine::Trace::Write("all_levels_done", {});
+    auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
+    if (!popups) {
+        level_.GotoScene("MainMenu");
+        return;
+    }
+    engine::Ref<GameManager> self(&level_);
+    auto home = [self] {
+        if (self) self->GotoScene("MainMenu");
+    };
+    popups->OpenPopup(
+        engine::AssetReference{kAllDonePopup}, 50,
+        [self, home](PopupWindow* popup) {
+            auto* message = dynamic_cast<MessagePopup*>(popup);
+            if (!message) {
+                Log::Error("GameManager: the message popup is not a MessagePopup; going to the main menu");
+                popup->ClosePopup();
+                home();
+                return;
+            }
+            message->SetMessage(kAllDoneTitle, kAllDoneButton, home, home);
+        },
+        [home] {
+            Log::Error("GameManager: the message popup could not open; going to the main menu");
+            home();
+        });
 }
 
 void LevelEndFlow::SetCarOnFire() {

@@ -5,6 +5,7 @@
 #include "engine/routine/Routine.h"
 
 class GameManager;
+class Minigame;
 class PopupWindow;
 
 // How a level run ends. Lost: the car burns out, a spike kills it or the last life goes, and the lose
@@ -18,6 +19,8 @@ public:
     void Kill(bool explode);
     void OpenLosePopup();
     void OpenEndgamePopup(int medal);
+    // The next level in catalog order; after the last level of the last world, a message that every level
+    // is done, then the main menu.
     void NextLevelClick();
     void SetCarOnFire();
     void EnableBubbles();
@@ -33,8 +36,16 @@ public:
     bool gameFinished() const { return gameFinished_; }
     bool runLost() const { return runLost_; }
 
+    static constexpr const char* kAllDonePopup = "Popups/Message";
+    static constexpr const char* kAllDoneTitle = "Você completou todos os níveis!";
+    static constexpr const char* kAllDoneButton = "Início";
+
 private:
     engine::Routine LoseAfterDelay();
+    void OpenMinigameResult(Minigame& minigame);
+    // title: a minigame's name for the popup, empty for a level of the catalog.
+    void OpenResultPopup(int score, int medal, const std::string& title);
+    void AllLevelsDone();
 
     GameManager& level_;
     bool dead_ = false;

@@ -6,6 +6,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/HUDController.h"
 #include "game/level/LevelRelay.h"
+#include "game/level/Minigame.h"
 #include "game/level/StuntTitle.h"
 #include "game/level/TerrainPiece.h"
 
@@ -17,4 +18,5 @@ void RegisterLevelTypes() {
     engine::RegisterType<StuntTitle>();
     engine::RegisterType<TerrainPiece>();
     engine::RegisterType<AutoDriver>();
+    engine::RegisterType<Minigame>();
 }

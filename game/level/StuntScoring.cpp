@@ -14,6 +14,7 @@
 #include "game/level/GameManager.h"
 #include "game/level/HUDController.h"
 #include "game/level/LevelFormat.h"
+#include "game/level/Minigame.h"
 #include "game/vehicle/Car.h"
 
 namespace {
@@ -178,8 +179,11 @@ void StuntScoring::ScoreDisplay() {
         lastScore_ = rounded;
     }
     const std::vector<float>& scores = level_.scores;
-    medalCount_ = CountMedals(scores, rounded);
+    // In a minigame the medals and the bar follow its own count, not the stunt points.
+    const Minigame* minigame = level_.GetComponent<Minigame>();
+    const float measured = minigame ? static_cast<float>(minigame->result()) : rounded;
+    medalCount_ = CountMedals(scores, measured);
     if (!level_.hud || scores.empty()) return;
     size_t goal = std::min(static_cast<size_t>(medalCount_), scores.size() - 1);
-    level_.hud->UpdateScoreBar(rounded, scores[goal], medalCount_);
+    level_.hud->UpdateScoreBar(measured, scores[goal], medalCount_);
 }

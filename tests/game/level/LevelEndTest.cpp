@@ -187,8 +187,9 @@ TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
         int level;
         const char* scene;
         int worldAfter, levelAfter;
+        bool allDone;  // the last level of the last world: a message first, then home
     };
-    const Case cases[] = {{0, "Level2", 0, 1}, {1, "MainMenu", 0, 1}};
+    const Case cases[] = {{0, "Level2", 0, 1, false}, {1, "MainMenu", 0, 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
@@ -202,6 +203,15 @@ TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
         auto* popup = WaitForPopup<EndgamePopup>();
         ASSERT_NE(popup, nullptr);
         popup->NextClicked();
+        if (c.allDone) {
+            auto* message = WaitForPopup<MessagePopup>();
+            ASSERT_NE(message, nullptr) << "the player is told that every level is done";
+            Frames(30);
+            EXPECT_EQ(Active(), "Level1") << "the message stands before the main menu";
+            ASSERT_TRUE(message->titleText);
+            EXPECT_EQ(message->titleText->text(), "Você completou todos os níveis!");
+            message->ButtonClicked();
+        }
         RunUntilScene(c.scene);
         EXPECT_EQ(Active(), c.scene);
         EXPECT_EQ(GameManager::currentWorld, c.worldAfter);
