@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/ContentLocator.h"
@@ -162,6 +165,9 @@ int Run(const Options& o) {
     std::string watched;
     auto lastWatch = last;
     long frame = 0;
+    // For the start-up bench only (the variable keeps every other trace free of clock readings): the moment the
+    // main menu's first frame is done, on the system's monotonic clock, and the CPU time spent to get there.
+    bool timeMenu = std::getenv("BRAMBLIX_TRACE_MENU_TIME") != nullptr;
     while (true) {
         float dt;
         if (headless || o.dtGiven) {
@@ -181,7 +187,16 @@ int Run(const Options& o) {
         const bool drawn = !headless || everyShot || (!o.screenshot.empty() && frameLimit > 0 && frame + 1 >= frameLimit) ||
                            Input::GetKeyDown(KeyCode::F12);
         RenderSystem::Get().SetDrawScreen(drawn);
+        const bool menuFrame = timeMenu && SceneManager::activeSceneName() == "MainMenu";
         Runtime::Get().RunFrame(dt);
+        if (menuFrame) {
+            timespec wall{}, cpu{};
+            clock_gettime(CLOCK_MONOTONIC, &wall);
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            Trace::Write("menu_time", {{"monotonic_ns", wall.tv_sec * 1000000000LL + wall.tv_nsec},
+                                       {"cpu_ns", cpu.tv_sec * 1000000000LL + cpu.tv_nsec}});
+            timeMenu = false;
+        }
         // The silent headless device advances by the exact step so sample positions never drift.
         AudioDevice::Advance(headless || o.dtGiven ? o.dt : static_cast<double>(dt));
 

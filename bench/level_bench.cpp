@@ -9,15 +9,20 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/RegisterTypes.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/Prefab.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -28,6 +33,7 @@
 #include "engine/runtime/ProjectSettings.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
+#include "framework/popup/PopupManager.h"
 #include "game/level/GameManager.h"
 
 extern char** environ;
@@ -39,7 +45,7 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kDrivingFrames = 3000;
 
-bool StartLevel(benchmark::State& state, int width = 1280, int height = 720) {
+bool PrepareRun(benchmark::State& state, int width, int height) {
     Log::SetStderrEnabled(false);
     Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
     Application::SetHeadless(true);
@@ -55,6 +61,11 @@ bool StartLevel(benchmark::State& state, int width = 1280, int height = 720) {
         return false;
     }
     Random::InitState(1);
+    return true;
+}
+
+bool StartLevel(benchmark::State& state, int width = 1280, int height = 720) {
+    if (!PrepareRun(state, width, height)) return false;
     if (!SceneManager::LoadSceneNow("Level1")) {
         state.SkipWithError("the level scene does not load");
         return false;
@@ -133,6 +144,122 @@ BENCHMARK(BM_LevelRender)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1500);
 
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+double WallMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// From a cold asset cache: loading the level's scene and drawing its first frame at 1280x720. Process CPU time
+// (the render workers count too) is the steadier figure on a loaded machine; wall time is shown beside it.
+void BM_LevelSceneLoadToFirstFrame(benchmark::State& state) {
+    if (!PrepareRun(state, 1280, 720)) return;
+    RenderSystem::Get().SetDrawScreen(true);
+    std::vector<double> cpu, wall;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Runtime::Get().Reset();
+        bramblix::RegisterAllTypes();
+        AssetDatabase::ClearCache();
+        state.ResumeTiming();
+        double c0 = CpuMs(), w0 = WallMs();
+        if (!SceneManager::LoadSceneNow("Level1")) {
+            state.SkipWithError("the level scene does not load");
+            return;
+        }
+        Runtime::Get().RunFrame(kStep);
+        cpu.push_back(CpuMs() - c0);
+        wall.push_back(WallMs() - w0);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    state.counters["cpu_ms_median"] = cpu[cpu.size() / 2];
+    state.counters["wall_ms_median"] = wall[wall.size() / 2];
+    Runtime::Get().Reset();
+    Display::Shutdown();
+}
+BENCHMARK(BM_LevelSceneLoadToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// The level complete popup's first opening, with the level drawn at 1280x720: the worst frame from the request
+// to the popup being open, against a second opening (which finds everything loaded) and the median driving frame. The asset cache is cold at level start,
+// as it is in the game.
+void BM_LevelCompletePopupFirstOpen(benchmark::State& state) {
+    std::vector<double> worstCpu, worstWall, extraCpu, normalCpu, againCpu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Runtime::Get().Reset();
+        AssetDatabase::ClearCache();
+        if (!StartLevel(state)) return;
+        // The service the start-up scene makes in the game.
+        auto service = AssetDatabase::Load<Prefab>("prefabs/services/PopupManager.prefab.json");
+        if (!service || !service->root()) {
+            state.SkipWithError("no popup manager template");
+            return;
+        }
+        Instantiate(service->root());
+        RenderSystem::Get().SetDrawScreen(true);
+        std::vector<double> normal;
+        for (int i = 0; i < 30; ++i) {
+            double c0 = CpuMs();
+            Runtime::Get().RunFrame(kStep);
+            normal.push_back(CpuMs() - c0);
+        }
+        std::sort(normal.begin(), normal.end());
+        auto* popups = OrvandiLib::Popup::PopupManager::Instance.get();
+        GameManager* level = GameManager::Instance.get();
+        if (!popups || !level) {
+            state.SkipWithError("no popup manager or level");
+            return;
+        }
+        state.ResumeTiming();
+        // The worst frame of one opening, from the request until the popup is open.
+        auto openOnce = [&](double& worstC, double& worstW) {
+            bool open = false, failed = false;
+            PopupWindow* window = nullptr;
+            popups->OpenPopup(
+                level->endgamePopup, 50, [&](PopupWindow* w) { open = true, window = w; }, [&]() { failed = true; });
+            worstC = worstW = 0.0;
+            for (int i = 0; i < 20 && !open && !failed; ++i) {
+                double c0 = CpuMs(), w0 = WallMs();
+                Runtime::Get().RunFrame(kStep);
+                worstC = std::max(worstC, CpuMs() - c0);
+                worstW = std::max(worstW, WallMs() - w0);
+            }
+            if (!open) return false;
+            for (int i = 0; i < 60; ++i) Runtime::Get().RunFrame(kStep);  // its opening animation
+            window->ClosePopup();
+            for (int i = 0; i < 60; ++i) Runtime::Get().RunFrame(kStep);
+            return true;
+        };
+        double firstC = 0.0, firstW = 0.0, againC = 0.0, againW = 0.0;
+        if (!openOnce(firstC, firstW) || !openOnce(againC, againW)) {
+            state.SkipWithError("the level complete popup did not open");
+            return;
+        }
+        worstCpu.push_back(firstC);
+        worstWall.push_back(firstW);
+        extraCpu.push_back(firstC - againC);
+        normalCpu.push_back(normal[normal.size() / 2]);
+        againCpu.push_back(againC);
+        StopLevel(state);
+    }
+    std::sort(worstCpu.begin(), worstCpu.end());
+    std::sort(worstWall.begin(), worstWall.end());
+    for (auto* v : {&extraCpu, &normalCpu, &againCpu}) std::sort(v->begin(), v->end());
+    const size_t mid = worstCpu.size() / 2;
+    state.counters["first_open_cpu_ms"] = worstCpu[mid];
+    state.counters["first_open_wall_ms"] = worstWall[mid];
+    state.counters["second_open_cpu_ms"] = againCpu[mid];
+    state.counters["driving_frame_cpu_ms"] = normalCpu[mid];
+    state.counters["first_minus_second_cpu_ms"] = extraCpu[mid];
+}
+BENCHMARK(BM_LevelCompletePopupFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The executable sits next to this program's folder in the build tree.
 std::string GameExecutable() {
     std::error_code ec;
@@ -142,44 +269,113 @@ std::string GameExecutable() {
     return std::filesystem::exists(exe) ? exe.string() : std::string();
 }
 
+// Runs the executable with its output thrown away; false when it did not start or did not exit with 0.
+bool SpawnGame(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, rusage* usage,
+               double* spawnedAtNs) {
+    std::vector<char*> argv;
+    std::vector<std::string> argsCopy = args;
+    for (auto& a : argsCopy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envCopy = extraEnv;
+    std::vector<char*> envp;
+    for (auto& e : envCopy) envp.push_back(e.data());
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    if (spawnedAtNs) *spawnedAtNs = static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+    int rc = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    wait4(pid, &status, 0, usage);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Peak resident memory of a whole run of the level; with a count, every so many frames are drawn and written as
+// screenshots, so the render's buffers and workers count too.
 void BM_LevelHeadlessRunPeakMemory(benchmark::State& state) {
     std::string exe = GameExecutable();
     if (exe.empty()) {
         state.SkipWithError("no bramblix executable next to the benchmarks");
         return;
     }
-    std::string data = (std::filesystem::temp_directory_path() / "bramblix-level-bench-run").string();
+    auto tmp = std::filesystem::temp_directory_path();
+    std::string data = (tmp / "bramblix-level-bench-run").string();
+    std::string shots = (tmp / "bramblix-level-bench-shots").string();
     // In frames: once the level is complete its popup freezes game time.
     std::vector<std::string> args = {exe, "--headless", "--scene", "Level1", "--autoplay", "--frames", "6300",
                                      "--data-dir", data};
+    if (state.range(0) > 0) {
+        for (const char* a : {"--size", "1280x720", "--screenshot-every"}) args.push_back(a);
+        args.push_back(std::to_string(state.range(0)));
+        args.push_back("--screenshot-dir");
+        args.push_back(shots);
+    }
     double peakMb = 0.0;
     for (auto _ : state) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            state.SkipWithError("the executable did not start");
-            return;
-        }
-        int status = 0;
         rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!SpawnGame(args, {}, &usage, nullptr)) {
             state.SkipWithError("the headless run failed");
             return;
         }
         peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
     }
+    std::error_code ec;
+    std::filesystem::remove_all(shots, ec);
     state.counters["peak_MB"] = peakMb;
 }
-BENCHMARK(BM_LevelHeadlessRunPeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_LevelHeadlessRunPeakMemory)->ArgName("screenshot_every")->Arg(0)->Arg(30)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Process start to the main menu's first frame, from the default scene as a player starts the game: the run
+// writes a trace line when that frame is done (its monotonic clock and the CPU time it spent). The window is
+// SDL's dummy video driver, so every frame is drawn as it would be on a screen. Medians of the runs.
+void BM_StartupToMainMenu(benchmark::State& state) {
+    std::string exe = GameExecutable();
+    if (exe.empty()) {
+        state.SkipWithError("no bramblix executable next to the benchmarks");
+        return;
+    }
+    auto tmp = std::filesystem::temp_directory_path();
+    std::string data = (tmp / "bramblix-startup-bench").string();
+    std::string trace = (tmp / "bramblix-startup-bench.jsonl").string();
+    std::vector<std::string> args = {exe, "--frames", "40", "--dt", "0.0166667", "--size", "1280x720",
+                                     "--data-dir", data, "--trace", trace};
+    std::vector<std::string> env = {"BRAMBLIX_TRACE_MENU_TIME=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        double spawnedAt = 0.0;
+        rusage usage{};
+        if (!SpawnGame(args, env, &usage, &spawnedAt)) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        std::ifstream in(trace);
+        std::string line;
+        bool found = false;
+        while (std::getline(in, line)) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_discarded() || j.value("event", "") != "menu_time") continue;
+            wall.push_back((j["monotonic_ns"].get<double>() - spawnedAt) / 1e6);
+            cpu.push_back(j["cpu_ns"].get<double>() / 1e6);
+            found = true;
+        }
+        if (!found) {
+            state.SkipWithError("the run wrote no menu_time line (did it reach MainMenu in 40 frames?)");
+            return;
+        }
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["wall_ms_median"] = wall[wall.size() / 2];
+    state.counters["cpu_ms_median"] = cpu[cpu.size() / 2];
+}
+BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

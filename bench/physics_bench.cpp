@@ -1,6 +1,9 @@
 // The physics step's own cost: a two-wheel car driving on a 2 km terrain edge among 300 dynamic boxes,
 // stepped 1,000 times through the engine's frame loop, against the same world built and stepped directly
 // with Box2D. Both run in the same process; the budget is engine / direct <= 1.25, printed at the end.
+// A second pair adds contact reports: behaviours on the car and on every box hear their collisions (enter, stay,
+// exit) against a Box2D contact listener and a walk of the touching contacts after each step. Each pair must
+// end with the car at the same place on both sides, or the run fails (exit status 1).
 // On a shared machine run both sides interleaved and take the medians:
 //   physics_bench --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -15,8 +18,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/math/Mathf.h"
+#include "engine/object/Behaviour.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/Collision2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -40,6 +45,7 @@ constexpr float kWheelRadius = 0.4f;
 constexpr float kMotorSpeed = -720.0f;  // degrees per second: rolls towards +x
 constexpr float kFrequency = 5.0f;
 constexpr float kDamping = 0.7f;
+constexpr float kSameCarX = 1e-3f;  // metres, after about 50 m of driving
 
 // Rolling hills from -1 km to +1 km, a point every 2 m.
 std::vector<Vector2> Terrain() {
@@ -63,9 +69,28 @@ Vector2 BoxPosition(int i) {
 const Vector2 kChassisAt{0.0f, GroundAt(0.0f) + 1.6f};
 const Vector2 kWheelOffsets[2] = {{-0.9f, -0.4f}, {0.9f, -0.4f}};
 
+// Where each side left the car, by contact reports on (1) or off (0); checked after the runs.
+std::map<int, float> engineCarX, directCarX;
+
 // Engine side ------------------------------------------------------------------------------------------
 
-Rigidbody2D* BuildEngineWorld() {
+// Hears every collision of its object, as a game behaviour would.
+class ContactCounter : public Behaviour {
+public:
+    long events = 0;
+    float impulse = 0.0f;
+    void OnCollisionEnter2D(const Collision2D& c) override { Count(c); }
+    void OnCollisionStay2D(const Collision2D& c) override { Count(c); }
+    void OnCollisionExit2D(const Collision2D& c) override { Count(c); }
+
+private:
+    void Count(const Collision2D& c) {
+        ++events;
+        impulse += c.relativeVelocity.x;
+    }
+};
+
+Rigidbody2D* BuildEngineWorld(bool contacts) {
     GameObject* ground = GameObject::Create("Ground");
     ground->AddComponent<EdgeCollider2D>()->SetPoints(Terrain());
 
@@ -75,6 +100,7 @@ Rigidbody2D* BuildEngineWorld() {
     auto* chassis = car->AddComponent<Rigidbody2D>();
     chassis->SetMass(kChassisMass);
     car->AddComponent<BoxCollider2D>()->SetSize({2.4f, 0.4f});
+    if (contacts) car->AddComponent<ContactCounter>();
     for (Vector2 offset : kWheelOffsets) {
         GameObject* wheel = GameObject::Create("Wheel", car->transform());
         wheel->transform()->SetLocalPosition(offset);
@@ -95,6 +121,7 @@ Rigidbody2D* BuildEngineWorld() {
         box->transform()->SetPosition(BoxPosition(i));
         box->AddComponent<Rigidbody2D>();  // 1 kg
         box->AddComponent<BoxCollider2D>()->SetSize({kBoxSize, kBoxSize});
+        if (contacts) box->AddComponent<ContactCounter>();
         box->SetActive(true);
     }
     return chassis;
@@ -102,11 +129,25 @@ Rigidbody2D* BuildEngineWorld() {
 
 // Direct side: the same shapes, masses and settings the engine hands to Box2D ------------------------
 
+// Counts what the engine's behaviours hear: begins and ends from the listener, stays from the touching contacts.
+struct DirectContacts : b2ContactListener {
+    long events = 0;
+    void BeginContact(b2Contact*) override { ++events; }
+    void EndContact(b2Contact*) override { ++events; }
+    void AfterStep(b2World& world) {
+        for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+            if (c->IsTouching()) ++events;
+        }
+    }
+};
+
 struct DirectWorld {
     b2World world{b2Vec2(0.0f, -9.81f)};
     b2Body* chassis = nullptr;
+    DirectContacts contacts;
 
-    DirectWorld() {
+    explicit DirectWorld(bool listen) {
+        if (listen) world.SetContactListener(&contacts);
         b2FixtureDef fd;
         fd.friction = 0.4f;
 
@@ -161,37 +202,53 @@ struct DirectWorld {
 };
 
 void DirectBox2D(benchmark::State& state) {
+    const bool listen = state.range(0) != 0;
     float carX = 0.0f;
+    long events = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto w = std::make_unique<DirectWorld>();
+        auto w = std::make_unique<DirectWorld>(listen);
         state.ResumeTiming();
-        for (int i = 0; i < kSteps; ++i) w->world.Step(kDt, 8, 3);
+        for (int i = 0; i < kSteps; ++i) {
+            w->world.Step(kDt, 8, 3);
+            if (listen) w->contacts.AfterStep(w->world);
+        }
         state.PauseTiming();
         carX = w->chassis->GetPosition().x;
+        events = w->contacts.events;
         w.reset();
         state.ResumeTiming();
     }
     state.counters["carX"] = carX;
+    if (listen) state.counters["contact_events"] = static_cast<double>(events);
+    directCarX[listen ? 1 : 0] = carX;
 }
 
 void EngineFrames(benchmark::State& state) {
     Log::SetStderrEnabled(false);
     ProjectSettings::SetForTests({{"physics", {{"gravity", {0.0, -9.81}}}}});
     RegisterPhysicsTypes();
+    const bool contacts = state.range(0) != 0;
     float carX = 0.0f;
+    long events = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Runtime::Get().Reset();
-        Rigidbody2D* chassis = BuildEngineWorld();
+        Rigidbody2D* chassis = BuildEngineWorld(contacts);
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i) Runtime::Get().RunFrame(kDt);  // one fixed step a frame
         state.PauseTiming();
         carX = chassis->position().x;
+        events = 0;
+        for (Rigidbody2D* body : Physics2D::GetAllBodies()) {
+            if (auto* counter = body->GetComponent<ContactCounter>()) events += counter->events;
+        }
         Runtime::Get().Reset();
         state.ResumeTiming();
     }
     state.counters["carX"] = carX;
+    if (contacts) state.counters["contact_events"] = static_cast<double>(events);
+    engineCarX[contacts ? 1 : 0] = carX;
 }
 
 // n boxes resting in rows on a floor, every one destroyed in the same frame: the frame that tears them down.
@@ -228,15 +285,15 @@ BENCHMARK(DestroyBodiesInOneFrame)->Arg(500)->Arg(4000)->Arg(16000)->Unit(benchm
 
 const char* const kDirectName = "Direct Box2D: 1000 steps";
 const char* const kEngineName = "Engine: 1000 frames";
-BENCHMARK(DirectBox2D)->Name(kDirectName)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(EngineFrames)->Name(kEngineName)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(DirectBox2D)->Name(kDirectName)->ArgName("contacts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(EngineFrames)->Name(kEngineName)->ArgName("contacts")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Prints the runs as usual, then the ratio the budget is about (from the medians when repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            const std::string& name = r.run_name.function_name;
+            const std::string name = r.run_name.function_name + "/" + r.run_name.args;
             if (r.run_type == Run::RT_Iteration && !median_.count(name)) cpu_[name] = r.GetAdjustedCPUTime();
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 median_[name] = true;
@@ -247,10 +304,12 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto direct = cpu_.find(kDirectName);
-        auto engine = cpu_.find(kEngineName);
-        if (direct == cpu_.end() || engine == cpu_.end() || direct->second <= 0.0) return;
-        std::printf("engine / direct Box2D = %.3f (budget 1.25)\n", engine->second / direct->second);
+        for (const char* args : {"contacts:0", "contacts:1"}) {
+            auto direct = cpu_.find(std::string(kDirectName) + "/" + args);
+            auto engine = cpu_.find(std::string(kEngineName) + "/" + args);
+            if (direct == cpu_.end() || engine == cpu_.end() || direct->second <= 0.0) continue;
+            std::printf("%s: engine / direct Box2D = %.3f (budget 1.25)\n", args, engine->second / direct->second);
+        }
     }
 
 private:
@@ -266,5 +325,15 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    // A faster engine side that drives a different car is no result.
+    int status = 0;
+    for (auto& [contacts, engineX] : engineCarX) {
+        auto direct = directCarX.find(contacts);
+        if (direct == directCarX.end()) continue;
+        const bool same = std::fabs(engineX - direct->second) <= kSameCarX;
+        std::printf("contacts:%d: car at x = %.4f (engine) and %.4f (direct Box2D)%s\n", contacts, engineX,
+                    direct->second, same ? "" : ": NOT THE SAME");
+        if (!same) status = 1;
+    }
+    return status;
 }

@@ -1,11 +1,14 @@
 // One frame of headless software rendering at 1280x720: 500 sprites from the game's art (a third of them
 // turned) and 2,000 live particles (dust with alpha, sparks added), with the camera at half the game's usual
 // zoom so that everything is twice as large as in play. The frame includes the particle step, sorting,
-// drawing and handing the picture to the display. Budget: 8 ms.
+// drawing and handing the picture to the display, on 1 and 2 render threads and on all the machine offers
+// (up to 8; the figure prints the count). Budget: 8 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/assets/AssetDatabase.h"
 #include "engine/core/Application.h"
@@ -16,6 +19,7 @@
 #include "engine/particles/ParticleTypes.h"
 #include "engine/platform/Display.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/CoreTypes.h"
 #include "engine/runtime/ProjectSettings.h"
@@ -73,7 +77,11 @@ void BuildScene() {
     }
 }
 
+int AllThreads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8); }
+
 void BM_RenderFrame1280x720(benchmark::State& state) {
+    const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : AllThreads();
+    RenderWorkers::SetCount(threads);
     Log::SetStderrEnabled(false);
     Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
     ProjectSettings::Load();
@@ -91,10 +99,13 @@ void BM_RenderFrame1280x720(benchmark::State& state) {
     for (auto _ : state) Runtime::Get().RunFrame(1.0f / 60.0f);
     state.counters["sprites"] = 500;
     state.counters["particles"] = 2000;
+    state.counters["threads"] = threads;
     Runtime::Get().Reset();
     Display::Shutdown();
+    RenderWorkers::SetCount(AllThreads());
 }
-BENCHMARK(BM_RenderFrame1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Threads 0: all the machine offers.
+BENCHMARK(BM_RenderFrame1280x720)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Writing the frame as a PNG file, as --screenshot and --screenshot-every do: read back, convert, compress, write.
 void BM_Screenshot1280x720(benchmark::State& state) {

@@ -148,6 +148,27 @@ std::shared_ptr<AsyncOperationT<GameObject*>> Addressables::InstantiateAsync(con
     return op;
 }
 
+std::shared_ptr<AsyncOperation> Addressables::PreloadAsync(const AssetReference& reference) {
+    EnsureSystem();
+    auto op = std::make_shared<AsyncOperation>();
+    std::string address = reference.address;
+    A().requests.push_back({Time::frameCount(), [op, address]() {
+                                std::string path = Resolve(address);
+                                if (path.empty()) {
+                                    op->Fail("Unknown address \"" + address + "\"");
+                                    return;
+                                }
+                                std::string error;
+                                auto prefab = AssetDatabase::Load<Prefab>(path, &error);
+                                if (!prefab || !prefab->root()) {
+                                    op->Fail(error.empty() ? path + ": not a prefab" : error);
+                                    return;
+                                }
+                                op->Complete();
+                            }});
+    return op;
+}
+
 bool Addressables::ReleaseInstance(GameObject* instance) {
     if (!instance) return false;
     auto& s = A();

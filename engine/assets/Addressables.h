@@ -40,6 +40,9 @@ class Addressables {
 public:
     static std::shared_ptr<AsyncOperationT<GameObject*>> InstantiateAsync(const AssetReference& reference,
                                                                           Transform* parent = nullptr);
+    // Loads a template and everything it uses (sprites, fonts, clips) into the asset cache on a later frame, so
+    // a first InstantiateAsync of it costs only the copy. Fails like InstantiateAsync for a bad reference.
+    static std::shared_ptr<AsyncOperation> PreloadAsync(const AssetReference& reference);
     // Destroys an instance made by InstantiateAsync; false for any other object.
     static bool ReleaseInstance(GameObject* instance);
     // The addresses carrying a label.

@@ -107,6 +107,7 @@ void GameManager::Start() {
     Sfx("warm up engine");
     if (startAnimator) startAnimator->Play("Intro", 0, 0.0f);
     scenery_.SetUp();
+    end_.PreloadPopups();
     Time::SetTimeScale(1.0f);
     engine::Trace::Write("phase", {{"phase", "Intro"}});
 }

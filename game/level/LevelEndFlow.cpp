@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "engine/assets/Addressables.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -51,6 +52,12 @@ engine::Routine LevelEndFlow::LoseAfterDelay() {
     // Real time: a paused level still shows the lose popup.
     co_await engine::WaitForSecondsRealtime{2.0f};
     OpenLosePopup();
+}
+
+void LevelEndFlow::PreloadPopups() {
+    // A bad reference is reported when the popup is asked for; the preload itself stays quiet.
+    if (level_.endgamePopup.RuntimeKeyIsValid()) engine::Addressables::PreloadAsync(level_.endgamePopup);
+    if (level_.losePopup.RuntimeKeyIsValid()) engine::Addressables::PreloadAsync(level_.losePopup);
 }
 
 void LevelEndFlow::OpenLosePopup() {

@@ -16,6 +16,8 @@ class LevelEndFlow {
 public:
     explicit LevelEndFlow(GameManager& level) : level_(level) {}
 
+    // Loads the popups' templates and art at level start, so their first opening does not stall a frame.
+    void PreloadPopups();
     void Kill(bool explode);
     void OpenLosePopup();
     void OpenEndgamePopup(int medal);
