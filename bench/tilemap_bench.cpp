@@ -1,7 +1,9 @@
 // The tilemap at level size: 1,000 x 200 cells with 50,000 painted with the rock auto-tile (a ground 40 cells
 // deep along the whole map and 100 floating blocks of 20 x 5). Budgets: loading the map with its meshes and
-// collider built 50 ms; repainting one cell (its neighbourhood refreshed, its chunk's mesh and the collider
-// rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms.
+// collider built 50 ms; repainting one cell (its neighbourhood refreshed, its chunk's mesh and collider pieces
+// rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms. The machine is often shared:
+// read the CPU column, and for the draw run it once more with BRAMBLIX_RENDER_THREADS=1, since the pixel
+// work runs on the render workers, whose time the CPU column of a threaded run leaves out.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -105,6 +107,7 @@ void BM_RepaintCell(benchmark::State& state) {
         rig.map->SetTile(cell, erase ? nullptr : owner);
         rig.renderer->BuildMeshes();
         rig.collider->Sync();
+        if (rig.collider->lastRebuiltChunks() != 1) state.SkipWithError("the repaint remade more than its chunk");
         erase = !erase;
         // A frame passes between repaints, as in play: the physics step settles the new shapes in.
         state.PauseTiming();

@@ -43,6 +43,10 @@ void Collider2D::Report(const std::string& problem, bool warningOnly) {
 
 void Collider2D::Rebuild() { PhysicsWorld::Get().RebuildCollider(*this); }
 
+void Collider2D::RebuildPieces(const std::vector<uint64_t>& groups, const ColliderShapes& pieces) {
+    PhysicsWorld::Get().RebuildColliderPieces(*this, groups, pieces);
+}
+
 void Collider2D::SetIsTrigger(bool trigger) {
     if (trigger == isTrigger_) return;
     isTrigger_ = trigger;

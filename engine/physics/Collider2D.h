@@ -58,6 +58,9 @@ protected:
     virtual bool CollectShapes(ColliderShapes& out, std::string& error) const = 0;
     // After a change of an authored value that shapes depend on.
     void Rebuild();
+    // After a change of some pieces only: the fixtures of `groups` are made again from `pieces` (which holds
+    // the new pieces of those groups, nothing else) and every other fixture stays as it is.
+    void RebuildPieces(const std::vector<uint64_t>& groups, const ColliderShapes& pieces);
     static bool Finite(Vector2 v);
 
 private:
@@ -79,7 +82,9 @@ private:
     Rigidbody2D* attached_ = nullptr;
     b2Body* ownerBody_ = nullptr;   // the Box2D body holding the fixtures
     b2Body* staticBody_ = nullptr;  // its own, when no Rigidbody2D is above it
+    static constexpr uint64_t kNoGroup = ~0ull;
     std::vector<b2Fixture*> fixtures_;
+    std::vector<uint64_t> fixtureGroups_;  // each fixture's piece group, kNoGroup for the rest
     int syncedLayer_ = 0;
     uint64_t syncedVersion_ = 0;   // own transform (standing alone) or relative to the body's
     uint64_t chainSignature_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -21,6 +22,17 @@ struct ColliderShapes {
     // Closed outlines, each counter-clockwise around solid ground (clockwise around a hole): solid from
     // the outside only, with no seam at any corner (tile outlines).
     std::vector<std::vector<Vector2>> loops;
+    // Stretches of such outlines, one-sided like loops (solid on the left of their direction), each with the
+    // outline's points just before and after it: pieces that meet end to end roll as smoothly as one loop.
+    // A closed piece is a whole loop. Pieces carry a group so that a collider can remake some without the
+    // rest (a tile map repaints one chunk).
+    struct Piece {
+        std::vector<Vector2> points;
+        Vector2 before, after;
+        bool closed = false;
+        uint64_t group = 0;
+    };
+    std::vector<Piece> pieces;
 };
 
 }  // namespace engine

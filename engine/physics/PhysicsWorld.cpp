@@ -254,6 +254,7 @@ void PhysicsWorld::OnReset() {
     }
     for (Collider2D* c : colliders_.items()) {
         c->fixtures_.clear();
+        c->fixtureGroups_.clear();
         c->ownerBody_ = nullptr;
         c->staticBody_ = nullptr;
         c->attached_ = nullptr;
@@ -444,6 +445,7 @@ void PhysicsWorld::DetachCollider(Collider2D& c) {
 void PhysicsWorld::DestroyFixtures(Collider2D& c) {
     for (b2Fixture* f : c.fixtures_) f->GetBody()->DestroyFixture(f);
     c.fixtures_.clear();
+    c.fixtureGroups_.clear();
     if (c.attached_) c.attached_->massDirty_ = true;
 }
 
@@ -477,15 +479,22 @@ void PhysicsWorld::BuildFixtures(Collider2D& c) {
     if (!warning.empty()) c.Report(warning, true);
     else c.lastProblem_.clear();
 
+    CreateFixtures(c, built);
+}
+
+void PhysicsWorld::CreateFixtures(Collider2D& c, BuiltShapes& built) {
+    Rigidbody2D* rb = c.attached_;
     b2FixtureDef def;
     def.friction = c.friction();
     def.restitution = c.bounciness();
     def.density = c.density_;
     def.isSensor = c.isTrigger_;
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
+    uint64_t group = Collider2D::kNoGroup;
     auto add = [&](const b2Shape& shape) {
         def.shape = &shape;
         c.fixtures_.push_back(c.ownerBody_->CreateFixture(&def));
+        c.fixtureGroups_.push_back(group);
     };
     for (const auto& s : built.circles) add(s);
     for (const auto& s : built.polygons) add(s);
@@ -505,7 +514,56 @@ void PhysicsWorld::BuildFixtures(Collider2D& c) {
         shape.CreateLoop(loop.data(), static_cast<int32>(loop.size()));
         add(shape);
     }
+    for (const auto& piece : built.pieces) {
+        group = piece.group;
+        b2ChainShape shape;
+        if (piece.closed) {
+            shape.CreateLoop(piece.points.data(), static_cast<int32>(piece.points.size()));
+        } else {
+            shape.CreateChain(piece.points.data(), static_cast<int32>(piece.points.size()), piece.before, piece.after);
+        }
+        add(shape);
+    }
     if (rb) rb->massDirty_ = true;
+}
+
+void PhysicsWorld::RebuildColliderPieces(Collider2D& c, const std::vector<uint64_t>& groups, const ColliderShapes& pieces) {
+    if (!c.registered_ || !c.ownerBody_) return;
+    if (c.fixtures_.empty()) {
+        // Refused or empty until now: nothing to keep, so it is made whole (and checked whole) again.
+        RebuildCollider(c);
+        return;
+    }
+    ContactTracker::HoldScope hold(contacts_);
+    std::vector<uint64_t> sorted(groups);
+    std::sort(sorted.begin(), sorted.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < c.fixtures_.size(); ++i) {
+        if (std::binary_search(sorted.begin(), sorted.end(), c.fixtureGroups_[i])) {
+            c.ownerBody_->DestroyFixture(c.fixtures_[i]);
+            continue;
+        }
+        c.fixtures_[kept] = c.fixtures_[i];
+        c.fixtureGroups_[kept] = c.fixtureGroups_[i];
+        ++kept;
+    }
+    c.fixtures_.resize(kept);
+    c.fixtureGroups_.resize(kept);
+    if (c.attached_) c.attached_->massDirty_ = true;
+    if (pieces.pieces.empty()) return;
+    Transform* t = c.transform();
+    Rigidbody2D* rb = c.attached_;
+    Affine2D toBody = PlaneInFrame(*t, WorldPose(rb ? *rb->transform() : *t));
+    ColliderShapes only;
+    only.pieces = pieces.pieces;
+    BuiltShapes built;
+    std::string error, warning;
+    if (!BuildShapes(only, toBody, c.ownerBody_->GetType() == b2_dynamicBody, built, error, warning)) {
+        DestroyFixtures(c);
+        c.Report(error);
+        return;
+    }
+    CreateFixtures(c, built);
 }
 
 void PhysicsWorld::RebuildCollider(Collider2D& c) {

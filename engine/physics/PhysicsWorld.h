@@ -17,7 +17,9 @@
 
 namespace engine {
 
+struct BuiltShapes;
 class Collider2D;
+struct ColliderShapes;
 class Joint2D;
 class Rigidbody2D;
 
@@ -54,6 +56,8 @@ public:
     void RemoveCollider(Collider2D& collider);
     // Shapes changed: made again, contacts carried over when they touch again.
     void RebuildCollider(Collider2D& collider);
+    // Only the pieces of these groups changed: their fixtures are made again from `pieces`, the rest kept.
+    void RebuildColliderPieces(Collider2D& collider, const std::vector<uint64_t>& groups, const ColliderShapes& pieces);
     // The trigger switch changed: solid contacts end and trigger ones begin (or the other way round).
     void RemakeColliderWithExits(Collider2D& collider);
     void AddJoint(Joint2D& joint);
@@ -82,6 +86,7 @@ private:
     void AttachCollider(Collider2D& c);
     void DetachCollider(Collider2D& c);
     void BuildFixtures(Collider2D& c);
+    void CreateFixtures(Collider2D& c, BuiltShapes& built);
     void DestroyFixtures(Collider2D& c);
     void SyncCollider(Collider2D& c);
     void SyncBeforeStep();

@@ -261,6 +261,7 @@ bool DecomposeConvex(const std::vector<Vector2>& ring, std::vector<std::vector<V
 
 bool BuildShapes(const ColliderShapes& local, const Affine2D& toBody, bool dynamicBody, BuiltShapes& out,
                  std::string& error, std::string& warning) {
+    const bool mirrored = toBody.ex.x * toBody.ey.y - toBody.ex.y * toBody.ey.x < 0.0f;
     auto checkPoint = [&](Vector2 p) {
         if (!IsFinite(p)) {
             error = "a point is not a number";
@@ -376,11 +377,49 @@ bool BuildShapes(const ColliderShapes& local, const Affine2D& toBody, bool dynam
             return false;
         }
         // A mirroring scale turns the winding over, and with it the solid side.
-        if (toBody.ex.x * toBody.ey.y - toBody.ex.y * toBody.ey.x < 0.0f) std::reverse(loop.begin(), loop.end());
+        if (mirrored) std::reverse(loop.begin(), loop.end());
         out.loops.push_back(std::move(loop));
     }
 
-    if (out.circles.empty() && out.polygons.empty() && out.chains.empty() && out.loops.empty()) {
+    for (const auto& piece : local.pieces) {
+        BuiltShapes::Piece built;
+        built.closed = piece.closed;
+        built.group = piece.group;
+        built.points.reserve(piece.points.size());
+        for (Vector2 p : piece.points) {
+            Vector2 q = toBody.Apply(p);
+            if (!checkPoint(q)) return false;
+            if (built.points.empty() || Vector2::Distance(q, FromB2(built.points.back())) >= kChainWeld) {
+                built.points.push_back(ToB2(q));
+            }
+        }
+        if (piece.closed) {
+            while (built.points.size() > 1 &&
+                   Vector2::Distance(FromB2(built.points.front()), FromB2(built.points.back())) < kChainWeld) {
+                built.points.pop_back();
+            }
+            if (built.points.size() < 3) {
+                error = "an outline has fewer than three distinct points";
+                return false;
+            }
+        } else {
+            const Vector2 before = toBody.Apply(piece.before), after = toBody.Apply(piece.after);
+            if (!checkPoint(before) || !checkPoint(after)) return false;
+            if (built.points.size() < 2) {
+                error = "a piece of an outline has fewer than two distinct points";
+                return false;
+            }
+            built.before = ToB2(before);
+            built.after = ToB2(after);
+        }
+        if (mirrored) {
+            std::reverse(built.points.begin(), built.points.end());
+            std::swap(built.before, built.after);
+        }
+        out.pieces.push_back(std::move(built));
+    }
+
+    if (out.circles.empty() && out.polygons.empty() && out.chains.empty() && out.loops.empty() && out.pieces.empty()) {
         error = "there is no shape";
         return false;
     }

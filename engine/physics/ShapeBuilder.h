@@ -3,6 +3,7 @@
 // made convex with at most b2_maxPolygonVertices corners, chains without coincident neighbours.
 #include <box2d/box2d.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct BuiltShapes {
     std::vector<std::vector<b2Vec2>> chains;
     // Closed one-sided loops, solid on the outside of their counter-clockwise turn.
     std::vector<std::vector<b2Vec2>> loops;
+    // One-sided stretches of outlines with their ghost neighbours (or whole loops when closed).
+    struct Piece {
+        std::vector<b2Vec2> points;
+        b2Vec2 before{0.0f, 0.0f}, after{0.0f, 0.0f};
+        bool closed = false;
+        uint64_t group = 0;
+    };
+    std::vector<Piece> pieces;
 };
 
 // Maps local pieces through toBody and checks them. On failure returns false with a reason fit for a

@@ -136,7 +136,15 @@ struct OutlineCase {
     std::vector<std::string> rows;  // top to bottom, '#' solid, from cell (0, 0) at the bottom left
     size_t loops;
     std::vector<size_t> corners;  // corner count of each loop, in order
+    int fixtures;                 // a loop inside one chunk is one fixture, else one per chunk it runs through
 };
+
+// Rows placed with their bottom left cell at (x0, y0).
+std::vector<std::string> At(int x0, int y0, std::vector<std::string> rows) {
+    for (auto& row : rows) row.insert(0, static_cast<size_t>(x0), '.');
+    rows.insert(rows.end(), static_cast<size_t>(y0), std::string());
+    return rows;
+}
 
 class TilemapOutline : public TilemapTest, public ::testing::WithParamInterface<OutlineCase> {};
 
@@ -153,18 +161,24 @@ TEST_P(TilemapOutline, SolidCellsMergeIntoLoopsWithCornersOnly) {
     collider->Sync();
     ASSERT_EQ(collider->outlines().size(), c.loops);
     for (size_t i = 0; i < c.loops; ++i) EXPECT_EQ(collider->outlines()[i].size(), c.corners[i]) << "loop " << i;
-    EXPECT_EQ(collider->shapeCount(), static_cast<int>(c.loops));
+    EXPECT_EQ(collider->shapeCount(), c.fixtures);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, TilemapOutline,
     ::testing::Values(
-        // 40 cells across three chunks: one rectangle, no joints between cells or chunks.
-        OutlineCase{"LongFloor", {std::string(40, '#'), std::string(40, '#')}, 1, {4}},
-        OutlineCase{"Ring", {"#####", "#...#", "#####"}, 2, {4, 4}},
-        OutlineCase{"Step", {"..##", "####"}, 1, {6}},
+        // 40 cells across three chunks: one rectangle, no joints between cells; four pieces (the middle
+        // chunk holds a stretch of the top and one of the bottom).
+        OutlineCase{"LongFloor", {std::string(40, '#'), std::string(40, '#')}, 1, {4}, 4},
+        OutlineCase{"Ring", {"#####", "#...#", "#####"}, 2, {4, 4}, 2},
+        OutlineCase{"Step", {"..##", "####"}, 1, {6}, 1},
         // Touching at one corner only: two separate squares.
-        OutlineCase{"Diagonal", {".#", "#."}, 2, {4, 4}}),
+        OutlineCase{"Diagonal", {".#", "#."}, 2, {4, 4}, 2},
+        // A ring round the chunk corner at (16, 16): both its outlines run through four chunks.
+        OutlineCase{"RingRoundAChunkCorner",
+                    At(14, 14, {"######", "#....#", "#....#", "#....#", "#....#", "######"}), 2, {4, 4}, 8},
+        // Two cells touching at that corner: each region keeps to itself there.
+        OutlineCase{"DiagonalAtAChunkCorner", At(15, 15, {".#", "#."}), 2, {4, 4}, 2}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TilemapTest, ColliderFollowsRepaintsAndLeavesThePhysicsWorldWhenEmpty) {
