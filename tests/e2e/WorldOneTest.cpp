@@ -123,8 +123,8 @@ TEST_P(GoldScript, EndsItsLevelWithEveryMedal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WorldOne, GoldScript, ::testing::Range<size_t>(0, 6),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                             return "Level" + std::to_string(info.param + 1);
+                         [](const ::testing::TestParamInfo<size_t>& level) {
+                             return "Level" + std::to_string(level.param + 1);
                          });
 
 }  // namespace
