@@ -188,7 +188,7 @@ TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
         const char* scene;
         int worldAfter, levelAfter;
     };
-    const Case cases[] = {{0, "Level2", 0, 1}, {1, "MainMenu", 0, 1}};
+    const Case cases[] = {{0, "Level2", 0, 1}, {5, "MainMenu", 0, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
