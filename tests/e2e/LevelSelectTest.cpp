@@ -62,7 +62,7 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
     ASSERT_GT(popup, 0) << "the level never completed:\n" << probe.result.output;
     auto grids = e2e::Events(probe.trace, "level_grid");
     ASSERT_FALSE(grids.empty());
-    EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, false]")) << "a fresh save: level 1 only";
+    EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, false, false, false, false, false]")) << "a fresh save: level 1 only";
 
     // Home once the popup's bar has finished (its buttons wait for it), then Play and the cover again.
     std::vector<Click> loop = toTheLevel;
@@ -85,8 +85,8 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
 
     grids = e2e::Events(run.trace, "level_grid");
     ASSERT_GE(grids.size(), 2u);
-    EXPECT_EQ(grids.front()["unlocked"], nlohmann::json::parse("[true, false]"));
-    EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, true]")) << "button 2 is usable now";
+    EXPECT_EQ(grids.front()["unlocked"], nlohmann::json::parse("[true, false, false, false, false, false]"));
+    EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, true, false, false, false, false]")) << "button 2 is usable now";
     EXPECT_GT(grids.back()["frame"].get<int>(), home);
 
     std::unique_ptr<OrvandiLib::Saving::SaveGame> record;

@@ -18,7 +18,7 @@ TEST(PropsCourse, AutoplayMeetsEveryPropAndTheLevelCompleteFlowSavesTheLevel) {
     const std::string dir = e2e::TempDir("props-course");
     const std::string trace = dir + "/trace.jsonl";
     auto run = e2e::RunGame({"--headless", "--scene", "Level2", "--world", "0", "--level", "1", "--autoplay",
-                             "--frames", "900", "--seed", "7", "--data-dir", dir + "/data", "--trace", trace});
+                             "--frames", "2400", "--seed", "7", "--data-dir", dir + "/data", "--trace", trace});
     ASSERT_EQ(run.status, 0) << run.output;
     const auto lines = e2e::ReadTrace(trace);
 
@@ -35,7 +35,7 @@ TEST(PropsCourse, AutoplayMeetsEveryPropAndTheLevelCompleteFlowSavesTheLevel) {
             rings.push_back(p.value("object", ""));
         }
     }
-    EXPECT_EQ(rings.size(), 2u);
+    EXPECT_EQ(rings.size(), 3u);
     EXPECT_EQ(count("Nas Chamas!"), static_cast<long>(rings.size()));
 
     // The car's body sets the explosive off, not the driver: it blows up without the driver's title.

@@ -96,8 +96,8 @@ TEST_F(BramblixSettingsTest, TheGamesAssetRegistersEverySoundAndTheCatalog) {
 
     ASSERT_NE(settings->worldCollection, nullptr);
     ASSERT_EQ(settings->worldCollection->worlds.size(), 1u);
-    EXPECT_EQ(settings->worldCollection->worlds[0]->worldName, "World 1");
-    EXPECT_EQ(settings->worldCollection->worlds[0]->levels, (std::vector<std::string>{"Level1", "Level2"}));
+    EXPECT_EQ(settings->worldCollection->worlds[0]->worldName, "Vale das Colinas");
+    EXPECT_EQ(settings->worldCollection->worlds[0]->levels, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6"}));
     EXPECT_NE(settings->worldCollection->worlds[0]->worldCover, nullptr);
     EXPECT_NE(settings->worldCollection->worlds[0]->worldBackground, nullptr);
 }

@@ -189,7 +189,7 @@ TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
         int worldAfter, levelAfter;
         bool allDone;  // the last level of the last world: a message first, then home
     };
-    const Case cases[] = {{0, "Level2", 0, 1, false}, {1, "MainMenu", 0, 1, true}};
+    const Case cases[] = {{0, "Level2", 0, 1, false}, {5, "MainMenu", 0, 5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
