@@ -162,6 +162,7 @@ std::string Replay::Encode() const {
     Writer w;
     w.out.append(kMagic, 4);
     w.Fixed(version, 2);
+    w.Fixed(0, 4);  // the whole length, filled in below: a cut file is told from a damaged one
     w.Var(scene.size());
     w.out.append(scene);
     w.Signed(world);
@@ -207,6 +208,8 @@ std::string Replay::Encode() const {
     w.Signed(medals);
     w.Float(finalX);
     w.Float(finalY);
+    const uint64_t length = w.out.size() + 4;
+    for (int i = 0; i < 4; ++i) w.out[static_cast<size_t>(6 + i)] = static_cast<char>(length >> (8 * i));
     w.Fixed(Checksum(w.out), 4);
     return std::move(w.out);
 }
@@ -228,15 +231,18 @@ bool Replay::Decode(std::string_view bytes, Replay* out, std::string* error) {
                     ", this game reads up to " + std::to_string(kFormatVersion) + ")");
     }
     if (rp.version == 0) return fail("the replay's format number is 0 (damaged file)");
-    // Everything after the format number is covered by the checksum at the end.
-    if (bytes.size() < 10) return fail("the file ends early (truncated)");
+    if (bytes.size() < 14) return fail("the file ends early (truncated)");
+    const uint64_t length = r.Fixed(4);
+    if (bytes.size() < length) return fail("the file ends early (truncated)");
+    if (bytes.size() > length) return fail("the replay has bytes after its end (damaged file)");
+    // Everything is covered by the checksum at the end.
     const uint32_t stored = static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 4])) |
                             static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 3])) << 8 |
                             static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 2])) << 16 |
                             static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 1])) << 24;
     if (Checksum(bytes.substr(0, bytes.size() - 4)) != stored) return fail("the replay is damaged (checksum mismatch)");
     Reader body(bytes.substr(0, bytes.size() - 4), error);
-    body.Bytes(6);
+    body.Bytes(10);
 
     const uint64_t nameLength = body.Var();
     if (body.ok() && nameLength > kMaxSceneName) return fail("the scene name is too long");

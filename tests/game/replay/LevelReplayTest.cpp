@@ -63,11 +63,12 @@ protected:
         return out;
     }
 
-    // Loads the level; a short clock keeps the runs quick (set the same way when recording and when playing).
+    // Loads the level, with its clock set to `seconds` when that is above 0 (the same when recording and when
+    // playing).
     static GameManager* Load(const std::string& scene, float seconds) {
         if (!engine::SceneManager::LoadSceneNow(scene)) return nullptr;
         GameManager* level = GameManager::Instance.get();
-        if (level) level->timeToEnd = seconds;
+        if (level && seconds > 0.0f) level->timeToEnd = seconds;
         return level;
     }
 
@@ -107,23 +108,26 @@ void ExpectSame(const Outcome& replayed, const Outcome& recorded) {
 TEST_F(LevelReplayTest, EveryLevelsAutoplayRunWithUnevenStepsIsKeptAndReplaysToTheSameEnd) {
     const std::vector<std::string> levels = CatalogLevels();
     ASSERT_FALSE(levels.empty());
-    constexpr float kSeconds = 14.0f;
+    constexpr float kSeconds = 0.0f;  // each level's own clock
     for (const std::string& scene : levels) {
         SCOPED_TRACE(scene);
         engine::Application::SetAutoplay(true);
         ASSERT_NE(Load(scene, kSeconds), nullptr);
         Outcome recorded;
-        for (int f = 0; f < 3000 && !LevelReplay::lastRun(); ++f) {
+        const std::shared_ptr<const Replay> before = LevelReplay::lastRun();
+        for (int f = 0; f < 9000 && LevelReplay::lastRun() == before; ++f) {
             const float dt = UnevenStep(f);
             engine::Input::Driver::BeginFrame(dt);
             engine::Runtime::Get().RunFrame(dt);
-            // The AutoDriver restarts a lost run; a restarted level has the short clock too.
-            if (GameManager::Instance && GameManager::Instance->timeToEnd != kSeconds) GameManager::Instance->timeToEnd = kSeconds;
         }
         recorded = Now();
         engine::Application::SetAutoplay(false);
         std::shared_ptr<const Replay> run = LevelReplay::lastRun();
-        ASSERT_TRUE(run) << "the level was completed and recorded";
+        ASSERT_TRUE(run && run != before) << "the level was completed and recorded; left "
+                                          << (GameManager::Instance ? GameManager::Instance->GetSecondsRemaining() : -1.0f)
+                                          << " s, recording " << (GameManager::Instance && GameManager::Instance->replay().recording())
+                                          << " finished " << (GameManager::Instance && GameManager::Instance->gameFinished());
+        EXPECT_EQ(run->scene, scene);
         EXPECT_EQ(run->score, recorded.score);
         EXPECT_GT(run->steps.size(), 1u) << "the uneven steps are in the replay";
         EXPECT_FALSE(run->poses.empty());
