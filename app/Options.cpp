@@ -44,6 +44,8 @@ const char* UsageText() {
            "                          real (unscaled) time, so paused popups do not stop the count\n"
            "  --dt SECONDS            the fixed frame step of a headless run (0.0001 to 1)\n"
            "  --input FILE            replay an input script\n"
+           "  --replay FILE           play a recorded level run (with --headless: run it and print the\n"
+           "                          score it reaches)\n"
            "  --autoplay              a simple driver plays the level\n"
            "  --trace FILE            write the trace (one JSON object a line)\n"
            "  --screenshot FILE       write the last frame as PNG\n"
@@ -110,6 +112,9 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         } else if (a == "--input") {
             if (!value(v) || !*v) return fail("--input needs a file");
             o.inputScript = v;
+        } else if (a == "--replay") {
+            if (!value(v) || !*v) return fail("--replay needs a file");
+            o.replay = v;
         } else if (a == "--trace") {
             if (!value(v) || !*v) return fail("--trace needs a file");
             o.trace = v;

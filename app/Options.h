@@ -15,6 +15,7 @@ struct Options {
     double dt = 1.0 / 60.0;      // fixed frame step of a headless run
     bool dtGiven = false;
     std::string inputScript;
+    std::string replay;          // a replay file to play
     bool autoplay = false;
     std::string trace;
     std::string screenshot;

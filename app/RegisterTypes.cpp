@@ -18,6 +18,7 @@
 #include "game/level/LevelTypes.h"
 #include "game/menus/MenuTypes.h"
 #include "game/props/PropsTypes.h"
+#include "game/replay/ReplayTypes.h"
 #include "game/vehicle/VehicleTypes.h"
 
 namespace bramblix {
@@ -39,6 +40,7 @@ void RegisterAllTypes() {
     RegisterGameTypes();
     RegisterVehicleTypes();
     RegisterLevelTypes();
+    RegisterReplayTypes();
     RegisterEndgameTypes();
     RegisterMenuTypes();
     RegisterPropsTypes();

@@ -5,9 +5,12 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "app/ContentLocator.h"
 #include "app/RegisterTypes.h"
@@ -21,12 +24,17 @@
 #include "engine/core/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Display.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/runtime/ProjectSettings.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/storage/SafeFile.h"
+#include "game/level/GameManager.h"
+#include "game/replay/LevelReplay.h"
+#include "game/vehicle/Car.h"
 
 namespace bramblix {
 namespace {
@@ -89,6 +97,37 @@ void WatchScene(SceneWatcher& watcher, std::string& watched, std::chrono::steady
     watched.clear();
 }
 
+std::shared_ptr<const Replay> LoadReplay(const std::string& path, std::string* error) {
+    engine::ReadFailure why{};
+    std::optional<std::string> bytes = engine::ReadWholeFile(path, &why);
+    if (!bytes) {
+        *error = why == engine::ReadFailure::kMissing     ? "there is no such file"
+                 : why == engine::ReadFailure::kNotAFile  ? "it is not a regular file"
+                 : why == engine::ReadFailure::kNoPermission ? "it may not be read"
+                                                           : "it cannot be read";
+        return nullptr;
+    }
+    auto replay = std::make_shared<Replay>();
+    if (!Replay::Decode(*bytes, replay.get(), error)) return nullptr;
+    if (std::string refusal = LevelReplay::Refusal(*replay); !refusal.empty()) {
+        *error = refusal;
+        return nullptr;
+    }
+    return replay;
+}
+
+void PrintReplayResult(const Replay& replay) {
+    GameManager* level = GameManager::Instance.get();
+    if (!LevelReplay::PlaybackDone() || !level) {
+        std::printf("replay: the level did not play to the replay's end (recorded score %d)\n", replay.score);
+        return;
+    }
+    const int score = static_cast<int>(std::trunc(level->manobraScore()));
+    engine::Vector2 at = level->car && level->car->chassi ? level->car->chassi->position() : engine::Vector2{};
+    std::printf("replay: score %d, medals %d, car at (%.3f, %.3f); recorded: score %d, medals %d, car at (%.3f, %.3f)\n",
+                score, level->medalCount(), at.x, at.y, replay.score, replay.medals, replay.finalX, replay.finalY);
+}
+
 }  // namespace
 
 int Run(const Options& o) {
@@ -149,6 +188,19 @@ int Run(const Options& o) {
     }
 
     std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    std::shared_ptr<const Replay> replay;
+    if (!o.replay.empty()) {
+        replay = LoadReplay(o.replay, &error);
+        if (!replay) {
+            std::fprintf(stderr, "bramblix: the replay %s cannot be played: %s\n", o.replay.c_str(), error.c_str());
+            return 1;
+        }
+        scene = replay->scene;
+        Application::SetStartLevel(replay->world, replay->level);
+        GameManager::currentWorld = replay->world;
+        GameManager::currentLevel = replay->level;
+        LevelReplay::PlayNext(replay);
+    }
     teardown.scenesStarted = true;
     if (!SceneManager::LoadSceneNow(scene)) {
         std::fprintf(stderr, "bramblix: the scene \"%s\" cannot be loaded (see the messages above)\n", scene.c_str());
@@ -158,6 +210,10 @@ int Run(const Options& o) {
     // A headless run without a limit would never end; give it a few seconds of play.
     long frameLimit = o.frames;
     if (headless && frameLimit <= 0 && o.seconds <= 0) frameLimit = static_cast<long>(10.0 / o.dt);
+    // A headless replay runs to its end, with room for the start-up scenes before the level.
+    if (replay && headless && o.frames <= 0 && o.seconds <= 0) {
+        frameLimit = static_cast<long>(replay->frameCount()) + static_cast<long>(30.0 / o.dt);
+    }
 
     auto last = std::chrono::steady_clock::now();
     double lastPrefsSave = 0.0;
@@ -178,7 +234,12 @@ int Run(const Options& o) {
             last = now;
             // A stall (window dragged, debugger) must not turn into a huge physics leap.
             dt = std::min(std::max(dt, 0.0f), 0.1f);
+            // On a grid of 1/3840 s, so the level's recording keeps every step in a byte or two.
+            dt = Replay::QuantizeStep(dt);
         }
+        // A replay is stepped as it was recorded, so a run driven in a window replays exactly too.
+        float replayStep = 0.0f;
+        if (LevelReplay::NextStep(&replayStep)) dt = replayStep;
         Input::Driver::BeginFrame(dt);
         bool open = Display::PumpEvents();
         script.Apply(Time::frameCount(), Display::height());
@@ -198,11 +259,14 @@ int Run(const Options& o) {
             timeMenu = false;
         }
         // The silent headless device advances by the exact step so sample positions never drift.
-        AudioDevice::Advance(headless || o.dtGiven ? o.dt : static_cast<double>(dt));
+        AudioDevice::Advance(replayStep > 0.0f ? static_cast<double>(replayStep)
+                             : headless || o.dtGiven ? o.dt
+                                                     : static_cast<double>(dt));
 
         ++frame;
         bool lastFrame = !open || Application::QuitRequested() || (frameLimit > 0 && frame >= frameLimit) ||
-                         (o.seconds > 0 && Time::unscaledTime() >= o.seconds - 1e-6);
+                         (o.seconds > 0 && Time::unscaledTime() >= o.seconds - 1e-6) ||
+                         (replay && headless && LevelReplay::PlaybackDone());
         if (o.screenshotEvery > 0 && (frame - 1) % o.screenshotEvery == 0) {
             char name[64];
             std::snprintf(name, sizeof name, "frame_%06ld.png", frame - 1);
@@ -224,6 +288,7 @@ int Run(const Options& o) {
         if (o.watch) WatchScene(watcher, watched, lastWatch);
     }
 
+    if (replay && headless) PrintReplayResult(*replay);
     PlayerPrefs::Save();
     // The objects go first, so that what their teardown reports (contacts ending, hints hiding) comes before the
     // run's last line.

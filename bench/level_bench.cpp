@@ -1,6 +1,7 @@
 // The first level with the autoplay driver at the wheel. Two frame costs, measured over 50 s of driving
 // after the intro: every behaviour, the physics steps and the UI pass without drawing (budget 1 ms), and
 // the same frame with the software render of the world and the heads-up display at 1280x720 (budget 8 ms).
+// The recorder's own work per frame (budget 0.02 ms).
 // Then the peak resident memory of a whole headless run of the level by the real executable (budget 120 MB).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -35,6 +36,7 @@
 #include "engine/scene/SceneManager.h"
 #include "framework/popup/PopupManager.h"
 #include "game/level/GameManager.h"
+#include "game/replay/LevelReplay.h"
 
 extern char** environ;
 
@@ -105,6 +107,27 @@ void BM_LevelFrameWithSoftwareRender1280x720(benchmark::State& state) {
     StopLevel(state);
 }
 BENCHMARK(BM_LevelFrameWithSoftwareRender1280x720)->Unit(benchmark::kMillisecond)->Iterations(kDrivingFrames);
+
+// The recorder's share of a driving frame (budget 0.02 ms): the frame step, the pedal and the pose sample, as
+// the level's update does them, on the live level while it drives.
+void BM_LevelRecordingPerFrame(benchmark::State& state) {
+    if (!StartLevel(state)) return;
+    GameManager* level = GameManager::Instance.get();
+    LevelReplay& replay = level->replay();
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Runtime::Get().RunFrame(kStep);
+        state.ResumeTiming();
+        replay.BeginUpdate();
+        benchmark::DoNotOptimize(replay.Pedal(frame++ % 90 < 60 ? 1.0f : 0.0f));
+        replay.EndUpdate();
+    }
+    state.counters["poses"] = static_cast<double>(replay.recorded().poses.size());
+    state.counters["bytes"] = static_cast<double>(replay.recorded().Encode().size());
+    StopLevel(state);
+}
+BENCHMARK(BM_LevelRecordingPerFrame)->Unit(benchmark::kMicrosecond)->Iterations(kDrivingFrames);
 
 // The render alone, at a screen size and a thread count: the level advances with drawing off (untimed), then
 // one frame of the world and the heads-up display is drawn (timed). Threads 0 means all the machine offers.

@@ -37,6 +37,18 @@ void Random::InitState(uint32_t seed) {
     }
 }
 
+std::array<uint32_t, 4> Random::GetState() {
+    const Xoshiro& g = G();
+    return {g.s[0], g.s[1], g.s[2], g.s[3]};
+}
+
+void Random::SetState(const std::array<uint32_t, 4>& state) {
+    Xoshiro& g = G();
+    for (int i = 0; i < 4; ++i) g.s[i] = state[static_cast<size_t>(i)];
+    // An all-zero state would only ever give zeros.
+    if (!(g.s[0] | g.s[1] | g.s[2] | g.s[3])) InitState(0);
+}
+
 uint32_t Random::NextUInt() {
     uint32_t* s = G().s;
     uint32_t result = Rotl(s[1] * 5, 7) * 9;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "engine/math/Vector.h"
@@ -18,6 +19,9 @@ public:
     static float value();
     static Vector2 insideUnitCircle();
     static uint32_t NextUInt();
+    // The whole generator state, so a recorded run can start again from exactly where it began.
+    static std::array<uint32_t, 4> GetState();
+    static void SetState(const std::array<uint32_t, 4>& state);
 };
 
 }  // namespace engine

@@ -277,9 +277,17 @@ void PhysicsWorld::OnReset() {
 
 // Bodies -----------------------------------------------------------------------------------------------
 
+// A world that has emptied (its scene unloaded) starts over before its next body: Box2D's trees and contact
+// lists keep the order of their history, so a level would otherwise step differently after each scene before it,
+// and a recorded run would not replay the same.
+b2World& PhysicsWorld::worldForNewBody() {
+    if (world_ && world_->GetBodyCount() == 0 && world_->GetJointCount() == 0 && !world_->IsLocked()) world_.reset();
+    return world();
+}
+
 void PhysicsWorld::AddBody(Rigidbody2D& rb) {
     if (rb.body_) return;
-    b2World& w = world();
+    b2World& w = worldForNewBody();
     rb.ValidateAuthored();
     Transform* t = rb.transform();
     Pose2D pose = WorldPose(*t);
@@ -422,7 +430,7 @@ void PhysicsWorld::AttachCollider(Collider2D& c) {
         def.type = b2_staticBody;
         def.position = ToB2(pose.position);
         def.angle = pose.angle;
-        c.staticBody_ = world().CreateBody(&def);
+        c.staticBody_ = worldForNewBody().CreateBody(&def);
         c.ownerBody_ = c.staticBody_;
     }
     BuildFixtures(c);

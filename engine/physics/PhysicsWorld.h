@@ -30,6 +30,8 @@ public:
     // Made on first use, from the "physics" section of the project settings.
     b2World& world();
     b2World* existingWorld() const { return world_.get(); }
+    // world(), made afresh first when nothing is left in it.
+    b2World& worldForNewBody();
     ContactTracker& contacts() { return contacts_; }
 
     void FixedStep(float dt) override;

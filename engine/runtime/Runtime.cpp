@@ -557,6 +557,9 @@ void Runtime::AtEndOfFrame(std::function<void()> work) { impl_->endOfFrameWork.p
 
 size_t Runtime::updateListSize() const { return impl_->updateList.live(); }
 
+double Runtime::fixedAccumulator() const { return impl_->fixedAccumulator; }
+void Runtime::SetFixedAccumulator(double seconds) { impl_->fixedAccumulator = seconds; }
+
 void Runtime::RunFrame(float unscaledDeltaTime) {
     Impl& impl = *impl_;
     inFrame_ = true;

@@ -79,6 +79,9 @@ public:
 
     // Counters for tests and benchmarks.
     size_t updateListSize() const;
+    // Scaled time not yet spent on fixed steps; a recorded run keeps it so its replay steps the same.
+    double fixedAccumulator() const;
+    void SetFixedAccumulator(double seconds);
 
     Runtime();
     ~Runtime();

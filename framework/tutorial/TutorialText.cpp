@@ -72,11 +72,10 @@ void TutorialText::Start() {
 }
 
 void TutorialText::Update() {
-    if (engine::Input::touchCount() > 0 && engine::Input::GetTouch(0).phase == engine::TouchPhase::Began) {
-        freezeSkipped = true;
-    } else if (engine::Input::GetMouseButtonDown(0)) {
-        freezeSkipped = true;
-    }
+    bool tapped = (engine::Input::touchCount() > 0 && engine::Input::GetTouch(0).phase == engine::TouchPhase::Began) ||
+                  engine::Input::GetMouseButtonDown(0);
+    if (skipHook) tapped = skipHook(tapped);
+    if (tapped) freezeSkipped = true;
 }
 
 void TutorialText::OnDestroy() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/object/Behaviour.h"
@@ -31,6 +32,10 @@ public:
     enum class DisplayMode { AlwaysOn = 0, ShowOnEnter = 1, ShowAndHide = 2 };
 
     static void Reflect(engine::TypeBuilder<TutorialText>& t);
+
+    // Sees every frame's tap (true when there was one) and says whether it counts, so a recorder can keep the
+    // taps and a replay can give its own.
+    static inline std::function<bool(bool tapped)> skipHook;
 
     void OnEnter();
     void OnExit();

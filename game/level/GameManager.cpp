@@ -81,6 +81,7 @@ void GameManager::Awake() {
     Instance = this;
     LevelCalls::Attach(this);
     valid_ = Validate();
+    replay_.Awake();
     if (valid_ && engine::Application::autoplay() && !GetComponent<AutoDriver>()) {
         gameObject()->AddComponent<AutoDriver>();
     }
@@ -102,6 +103,7 @@ void GameManager::SendEventSafely(const std::string& name) {
 
 void GameManager::Start() {
     if (!valid_) return;
+    replay_.Start();
     SendEventSafely(LevelFormat::EventName("W{0}L{1}_Start", currentWorld, currentLevel));
     if (auto* music = BramblixOSTController::Instance.get()) music->StartGameMusic();
     Sfx("warm up engine");
@@ -115,6 +117,7 @@ void GameManager::Start() {
 void GameManager::OnDestroy() {
     Time::SetTimeScale(1.0f);
     end_.OnLevelDestroyed();
+    replay_.OnDestroy();
 }
 
 bool GameManager::Leaving() const { return engine::SceneManager::sceneChangePending(); }
@@ -132,12 +135,18 @@ void GameManager::StartGame() {
 float GameManager::GetSecondsRemaining() const { return timeToEnd - (gameTime_ - startTime_); }
 
 void GameManager::Update() {
-    if (!valid_ || paused_) return;
+    if (!valid_) return;
+    replay_.BeginUpdate();
+    if (!paused_) UpdateLevel();
+    replay_.EndUpdate();
+}
+
+void GameManager::UpdateLevel() {
     const float dt = Time::deltaTime();
     gameTime_ += dt;
     camera_.ShakeDecay();
     if (currentPhase_ == GamePhase::Drive) DriveStep(dt);
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) RestartClick();
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && !replay_.playing()) RestartClick();
     scoring_.ScoreDisplay();
     if (hud) {
         hud->UpdateSpeed(ChassisSpeed());
@@ -192,6 +201,7 @@ void GameManager::PedalInput() {
     } else if (breakDown || padBrake) {
         input = -1.0f;
     }
+    input = replay_.Pedal(input);
     if (dead() || car->IsRagdollDetached() || car->IsImmune()) input = 0.0f;
     car->SetInput(input);
 }
@@ -204,11 +214,14 @@ void GameManager::PauseClick() {
         OnPauseClosed();
         return;
     }
+    if (!replay_.Live(Replay::Input::Pause)) return;
     Sfx("button press");
     prePauseTimeScale_ = Time::timeScale();
     Time::SetTimeScale(0.0f);
     paused_ = true;
     engine::Trace::Write("pause", {{"paused", true}});
+    // A replay pauses without the popup: its recorded resume comes on its own.
+    if (replay_.playing()) return;
     if (auto* popups = OrvandiLib::Popup::PopupManager::Instance.get()) {
         engine::Ref<GameManager> self(this);
         popups->OpenPopup(
@@ -236,6 +249,7 @@ void GameManager::OnPauseClosed() {
 }
 
 void GameManager::Resume() {
+    if (!replay_.Live(Replay::Input::Resume)) return;
     Time::SetTimeScale(prePauseTimeScale_);
     paused_ = false;
     pauseFallback_ = false;

@@ -15,6 +15,7 @@
 #include "game/level/LevelEndFlow.h"
 #include "game/level/SceneryLoop.h"
 #include "game/level/StuntScoring.h"
+#include "game/replay/LevelReplay.h"
 
 namespace engine {
 class Animator;
@@ -130,8 +131,12 @@ public:
 
     // Boost, ground pads and camera.
     void CollectBoost(float value) override { boost_.Collect(value); }
-    void BoostDown() { boost_.Down(); }
-    void BoostUp() { boost_.Up(); }
+    void BoostDown() {
+        if (replay_.Live(Replay::Input::BoostDown)) boost_.Down();
+    }
+    void BoostUp() {
+        if (replay_.Live(Replay::Input::BoostUp)) boost_.Up();
+    }
     void EnterGroundBoost(engine::Component* pad) override { boost_.EnterPad(pad); }
     void ExitGroundBoost(engine::Component* pad) override { boost_.ExitPad(pad); }
     void ScreenShake(float amount) override { camera_.ScreenShake(amount); }
@@ -176,6 +181,9 @@ public:
     const std::map<int, engine::Ref<engine::GameObject>>& instancedChunks() const { return scenery_.chunks(); }
     // False when a required reference or the medal list is missing; the level then never starts.
     bool IsValid() const { return valid_; }
+    // The run's recorder, or the replay it plays.
+    const LevelReplay& replay() const { return replay_; }
+    LevelReplay& replay() { return replay_; }
 
     // Medal count for a rounded score: the thresholds at or below it.
     static int CountMedals(const std::vector<float>& thresholds, float roundedScore) {
@@ -197,9 +205,11 @@ private:
     friend class LevelCamera;
     friend class SceneryLoop;
     friend class LevelEndFlow;
+    friend class LevelReplay;
 
     bool Validate();
     void DriveStep(float dt);
+    void UpdateLevel();
     void PedalInput();
     void OnPauseClosed();
     void Resume();
@@ -215,6 +225,7 @@ private:
     LevelCamera camera_{*this};
     SceneryLoop scenery_{*this};
     LevelEndFlow end_{*this};
+    LevelReplay replay_{*this};
 
     bool accDown = false;
     bool breakDown = false;

@@ -106,15 +106,18 @@ void LevelEndFlow::OpenEndgamePopup(int medal) {
     }
     const int score = static_cast<int>(std::trunc(level_.manobraScore()));
     engine::Trace::Write("level_end", {{"medals", medal}, {"score", score}});
+    level_.replay_.Finished(score, medal);
+    // A replay shows a run again: it earns and unlocks nothing.
+    const bool replaying = level_.replay_.playing();
 
     const int world = GameManager::currentWorld;
     const int levelIndex = GameManager::currentLevel;
     auto settings = BramblixSettings::GetDefaultSettings();
     auto* worlds = settings ? settings->worldCollection.get() : nullptr;
-    auto* saves = OrvandiLib::Saving::SaveGameManager::Instance.get();
+    auto* saves = replaying ? nullptr : OrvandiLib::Saving::SaveGameManager::Instance.get();
     BramblixSave* save = saves ? saves->GetSaveGame<BramblixSave>() : nullptr;
     if (!save) {
-        Log::Error("GameManager: no save record in this run; the level's progress is not saved");
+        if (!replaying) Log::Error("GameManager: no save record in this run; the level's progress is not saved");
     } else {
         auto record = save->GetLevelData(world, levelIndex);
         record->finished = true;
@@ -122,7 +125,7 @@ void LevelEndFlow::OpenEndgamePopup(int medal) {
     }
     int nw = 0;
     int nl = 0;
-    if (worlds && worlds->GetNextLevel(world, levelIndex, nw, nl) && medal >= 1) {
+    if (!replaying && worlds && worlds->GetNextLevel(world, levelIndex, nw, nl) && medal >= 1) {
         GameManager::SendEventSafely(LevelFormat::EventName("W{0}L{1}_Complete", world, levelIndex));
         if (save) {
             auto next = save->GetLevelData(nw, nl);

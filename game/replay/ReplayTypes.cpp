@@ -1,0 +1,10 @@
+#include "game/replay/ReplayTypes.h"
+
+#include "engine/reflect/Reflect.h"
+#include "game/replay/ReplayMark.h"
+#include "game/replay/WatchRunButton.h"
+
+void RegisterReplayTypes() {
+    engine::RegisterType<ReplayMark>();
+    engine::RegisterType<WatchRunButton>();
+}
