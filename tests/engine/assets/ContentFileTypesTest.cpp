@@ -32,7 +32,11 @@ protected:
         Application::SetContentPath(dir_);
         Addressables::Reset();
     }
-    const std::string dir_ = (std::filesystem::temp_directory_path() / "bramblix-content-types").string();
+    // One folder a test, so the cases can run side by side.
+    const std::string dir_ = (std::filesystem::temp_directory_path() /
+                              ("bramblix-content-types-" +
+                               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())))
+                                 .string();
 };
 
 TEST_F(ContentFileTypesTest, WrongTypesAreNamedAndTheRestIsRead) {

@@ -19,7 +19,8 @@ class WorldCollectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OrvandiLib::RegisterFrameworkTypes();
-        content_ = std::filesystem::temp_directory_path() / "bramblix-worlds";
+        content_ = std::filesystem::temp_directory_path() /
+                   ("bramblix-worlds-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(content_);
         std::filesystem::create_directories(content_ / "worlds");
         oldContent_ = engine::Application::contentPath();
