@@ -151,15 +151,19 @@ TEST_F(LevelReplayTest, AScriptedRunWithFlipsALostLifePauseBoostAndTapsReplaysEx
     for (const std::string& scene : levels) {
         SCOPED_TRACE(scene);
         // Gas to the first jumps, then the brake: held (frontflips until the car lands on its roof), or, where
-        // that does not throw the driver out, only in the air with gas on the ground.
+        // that does not throw the driver out, only in the air with gas on the ground; from a later or an earlier
+        // jump, until one of them costs a life on this level's course.
         GameManager* level = nullptr;
         bool lostLife = false;
-        for (int strategy = 0; strategy < 2 && !lostLife; ++strategy) {
+        constexpr int kBrakeFrom[] = {1135, 1135, 600, 600, 1600, 1600};
+        for (int strategy = 0; strategy < 6 && !lostLife; ++strategy) {
             level = Load(scene, 100.0f);
             ASSERT_NE(level, nullptr);
-            auto keys = [level, strategy](int f) {
+            const int from = kBrakeFrom[strategy];
+            auto keys = [level, strategy, from](int f) {
                 std::vector<std::pair<KeyCode, bool>> k;
-                const bool brake = f >= 1135 && (strategy == 0 || (level->car && !level->car->GetGrounded()));
+                const bool brake =
+                    f >= from && (strategy % 2 == 0 || (level->car && !level->car->GetGrounded()));
                 k.push_back({KeyCode::RightArrow, !brake});
                 k.push_back({KeyCode::LeftArrow, brake});
                 if (f == 300 || f == 420) k.push_back({KeyCode::P, true});
