@@ -9,6 +9,7 @@ void WorldSO::Reflect(engine::TypeBuilder<WorldSO>& t) {
         .Field("worldCover", &WorldSO::worldCover)
         .Field("worldBackground", &WorldSO::worldBackground)
         .Field("textColor", &WorldSO::textColor)
+        .Field("gameplaySong", &WorldSO::gameplaySong)
         .Field("levels", &WorldSO::levels);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/math/Color.h"
 #include "engine/render/Sprite.h"
 #include "engine/reflect/ReflectFwd.h"
@@ -20,6 +21,8 @@ public:
     std::shared_ptr<engine::Sprite> worldCover;
     std::shared_ptr<engine::Sprite> worldBackground;
     engine::Color textColor;
+    // The song the world's levels play; none draws one from the settings' gameplay songs.
+    std::shared_ptr<engine::AudioClip> gameplaySong;
     // Scene names (or paths) that scene loading accepts.
     std::vector<std::string> levels;
 

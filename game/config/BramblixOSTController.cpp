@@ -29,7 +29,7 @@ std::shared_ptr<engine::AudioClip> Draw(const std::vector<std::shared_ptr<engine
 void BramblixOSTController::Reflect(engine::TypeBuilder<BramblixOSTController>& t) {
     t.Field("loopAmount", &BramblixOSTController::loopAmount)
         .Method("StartMainMenuMusic", &BramblixOSTController::StartMainMenuMusic)
-        .Method("StartGameMusic", &BramblixOSTController::StartGameMusic);
+        .Method("StartGameMusic", static_cast<void (BramblixOSTController::*)()>(&BramblixOSTController::StartGameMusic));
 }
 
 void BramblixOSTController::Awake() {
@@ -65,11 +65,14 @@ void BramblixOSTController::PlayNextMenuSong() {
     StartRoutine(WaitForAllLoops(song, loopAmount, [this] { PlayNextMenuSong(); }));
 }
 
-void BramblixOSTController::StartGameMusic() {
-    if (!onMainMenu) return;
+void BramblixOSTController::StartGameMusic(const std::shared_ptr<engine::AudioClip>& worldSong) {
+    // Restarts and the next level of the same world keep the song; crossing into a world with another song
+    // (or from one with a song into one without) changes it.
+    if (!onMainMenu && worldSong == worldSong_) return;
     StopAllRoutines();
-    std::shared_ptr<engine::AudioClip> song = Draw(GameplaySongs());
+    std::shared_ptr<engine::AudioClip> song = worldSong ? worldSong : Draw(GameplaySongs());
     if (song && OrvandiLib::Audio::OSTManager::Instance) OrvandiLib::Audio::OSTManager::Instance->PlayClip(song);
+    worldSong_ = worldSong;
     onMainMenu = false;
 }
 

@@ -9,8 +9,9 @@
 #include "engine/routine/Routine.h"
 
 // Decides what music plays: a random menu song in the menus, drawn anew after it has played loopAmount
-// times (on real time, so a pause does not hold it), and a random gameplay song once a level starts, kept
-// for as long as the player stays in levels. The songs are the settings asset's lists.
+// times (on real time, so a pause does not hold it), and a gameplay song once a level starts, kept for as
+// long as the player stays in levels of one world: the world's own song, or one drawn from the settings
+// asset's list for a world without one.
 class BramblixOSTController final : public engine::Behaviour {
 public:
     static inline engine::Ref<BramblixOSTController> Instance;
@@ -23,7 +24,9 @@ public:
     void Start() override;
 
     void StartMainMenuMusic();
-    void StartGameMusic();
+    void StartGameMusic() { StartGameMusic(nullptr); }
+    // worldSong: the song of the level's world (null: draw one). A level of another world changes the song.
+    void StartGameMusic(const std::shared_ptr<engine::AudioClip>& worldSong);
     // Waits amount lengths of clip in real time, then calls after (if any).
     engine::Routine WaitForAllLoops(std::shared_ptr<engine::AudioClip> clip, int amount, std::function<void()> after);
 
@@ -31,4 +34,5 @@ private:
     void PlayNextMenuSong();
 
     bool onMainMenu = false;
+    std::shared_ptr<engine::AudioClip> worldSong_;  // the world song playing in levels, if any
 };

@@ -23,6 +23,7 @@
 #include "framework/transition/Transition.h"
 #include "framework/ui/ProgressBar.h"
 #include "game/config/BramblixOSTController.h"
+#include "game/config/BramblixSettings.h"
 #include "game/level/AutoDriver.h"
 #include "game/level/HUDController.h"
 #include "game/level/LevelFormat.h"
@@ -35,6 +36,18 @@ using engine::Vector2;
 namespace {
 
 void Sfx(const std::string& name) { OrvandiLib::Audio::SoundManager::PlaySFX(name); }
+
+// The song of the current world, when the catalog gives it one.
+std::shared_ptr<engine::AudioClip> WorldSong() {
+    auto settings = BramblixSettings::GetDefaultSettings();
+    const auto* catalog = settings ? settings->worldCollection.get() : nullptr;
+    if (!catalog || GameManager::currentWorld < 0 ||
+        static_cast<size_t>(GameManager::currentWorld) >= catalog->worlds.size()) {
+        return nullptr;
+    }
+    const auto& world = catalog->worlds[static_cast<size_t>(GameManager::currentWorld)];
+    return world ? world->gameplaySong : nullptr;
+}
 
 }  // namespace
 
@@ -105,7 +118,7 @@ void GameManager::Start() {
     if (!valid_) return;
     replay_.Start();
     SendEventSafely(LevelFormat::EventName("W{0}L{1}_Start", currentWorld, currentLevel));
-    if (auto* music = BramblixOSTController::Instance.get()) music->StartGameMusic();
+    if (auto* music = BramblixOSTController::Instance.get()) music->StartGameMusic(WorldSong());
     Sfx("warm up engine");
     if (startAnimator) startAnimator->Play("Intro", 0, 0.0f);
     scenery_.SetUp();

@@ -17,8 +17,13 @@ A description names the scene it writes and holds the course as data a designer 
       "curves": [[x0, x1, height], ...] boost pickups along an arc from x0 to x1, its top height above the ends
       "tiles": [[layout, x, y], ...],  tile structures (content/tiles/*.tiles.json) with their origin cell at (x, y)
       "finish": x,                     the finish banner
-      "end": x                         the course ends with a wall just after x
+      "end": x,                        the course ends with a wall just after x
+      "look": "canyon"                 optional: the world's look, tools/levelgen/looks/canyon.json
     }
+
+A look swaps the template's pictures, prefabs and materials for a world's own: its file holds
+{"replace": {"<path in the template or course>": "<the world's path>", ...}}, applied to every value of the
+scene that is exactly such a path. Without a look a level wears the first world's.
 
 Everything that is not the course (camera, level rules, car, HUD, flipped-car hint) comes from
 tools/levelgen/template.scene.json. Run tools/contentfmt/contentfmt.py and bramblix-bake on the result.
@@ -185,11 +190,40 @@ def build(desc, template):
     # The course goes where the template keeps its place for it, before the hint texts.
     at = next(i for i, o in enumerate(scene["objects"]) if o["name"] == "Tutorial")
     scene["objects"][at:at] = [terrain, props, curves, tiles]
+    if "look" in desc:
+        scene = apply_look(scene, desc["look"])
     bubbles = [o for o in scene["objects"] if o["name"] == "Bubbles"]
     pools = desc.get("pools", [])
     if bubbles and pools:
         x0, x1, depth = pools[0]
         bubbles[0]["position"] = [r3((x0 + x1) / 2), r3(min(height_at(profile, x0), height_at(profile, x1)) - depth + 0.5)]
+    return scene
+
+
+def apply_look(scene, name):
+    path = os.path.join(HERE, "looks", name + ".json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            replace = json.load(f)["replace"]
+    except (OSError, ValueError, KeyError) as e:
+        raise LevelError(f"look '{name}': {path}: {e}")
+    used = set()
+
+    def swap(value):
+        if isinstance(value, dict):
+            return {k: swap(v) for k, v in value.items()}
+        if isinstance(value, list):
+            return [swap(v) for v in value]
+        if isinstance(value, str) and value in replace:
+            used.add(value)
+            return replace[value]
+        return value
+
+    scene = swap(scene)
+    # A path that matches nothing is a typo or a template that moved on: say so rather than ship the old look.
+    unused = sorted(set(replace) - used)
+    if unused:
+        raise LevelError(f"look '{name}': nothing in the scene is {', '.join(unused)}")
     return scene
 
 

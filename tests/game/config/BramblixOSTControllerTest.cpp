@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/assets/AssetDatabase.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/WavBytes.h"
 #include "engine/core/Log.h"
@@ -123,6 +124,33 @@ TEST_F(BramblixOSTControllerTest, GameplayMusicStaysThroughRestartsAndMenusDrawA
     EXPECT_EQ(MusicChanges(log), 3);
     BramblixOSTController::Instance->StartMainMenuMusic();
     EXPECT_EQ(MusicChanges(log), 3);
+}
+
+TEST_F(BramblixOSTControllerTest, AWorldWithItsOwnSongPlaysItAndCrossingIntoAnotherWorldChangesIt) {
+    WriteDefaultSettings();
+    std::ofstream(content_ / "audio" / "world.wav", std::ios::binary)
+        << testaudio::MakeWav(std::vector<float>(48000, 0.1f), 1, 48000);
+    Services();
+    engine::LogCapture log;
+    engine::Runtime::Get().RunFrame(1.0f / 60);
+    const auto worldSong = engine::AssetDatabase::Load<engine::AudioClip>("audio/world.wav");
+    ASSERT_NE(worldSong, nullptr);
+
+    BramblixOSTController::Instance->StartGameMusic(worldSong);
+    EXPECT_EQ(playing(), "world");
+    // The next level of the same world, or a restart, keeps it.
+    BramblixOSTController::Instance->StartGameMusic(worldSong);
+    EXPECT_EQ(MusicChanges(log), 2);
+    // A world without a song of its own draws one from the list.
+    BramblixOSTController::Instance->StartGameMusic(nullptr);
+    EXPECT_TRUE(playing() == "driveA" || playing() == "driveB") << playing();
+    EXPECT_EQ(MusicChanges(log), 3);
+    BramblixOSTController::Instance->StartGameMusic(nullptr);
+    EXPECT_EQ(MusicChanges(log), 3);
+    // And back into the world with its song.
+    BramblixOSTController::Instance->StartGameMusic(worldSong);
+    EXPECT_EQ(playing(), "world");
+    EXPECT_EQ(MusicChanges(log), 4);
 }
 
 TEST_F(BramblixOSTControllerTest, MissingSongListsAreReportedOnceAtStartUp) {
