@@ -55,10 +55,17 @@ Vector2 FollowCamera::noiseOffset() const {
             SmoothNoise(seedY_, noiseTime_ * noise.frequency.y) * noise.amplitude.y * g};
 }
 
+float FollowCamera::WideScreenScale() const {
+    const Camera* cam = drivenCamera();
+    if (!cam || widestAspect <= 0.0f) return 1.0f;
+    const float aspect = cam->aspect();
+    return aspect > widestAspect ? widestAspect / aspect : 1.0f;
+}
+
 void FollowCamera::SnapToTarget() {
     if (target) {
         Vector3 p = target->position();
-        follow_ = Vector2{p.x, p.y} + offset;
+        follow_ = Vector2{p.x, p.y} + offset * WideScreenScale();
     } else if (Camera* cam = drivenCamera()) {
         Vector3 p = cam->transform()->position();
         follow_ = {p.x, p.y};
@@ -70,11 +77,12 @@ void FollowCamera::LateUpdate() {
     Camera* cam = drivenCamera();
     if (!cam) return;
     const float dt = Time::deltaTime();
+    const float scale = WideScreenScale();
     if (!placed_) {
         SnapToTarget();
     } else if (target) {
         Vector3 p = target->position();
-        Vector2 goal = Vector2{p.x, p.y} + offset;
+        Vector2 goal = Vector2{p.x, p.y} + offset * scale;
         // Exponential approach: about 1% of the gap is left after `damping` seconds.
         auto approach = [dt](float value, float to, float seconds) {
             if (seconds <= 0.0f) return to;
@@ -86,7 +94,7 @@ void FollowCamera::LateUpdate() {
     Vector2 shake = noiseOffset();
     Vector3 at = cam->transform()->position();
     cam->transform()->SetPosition({follow_.x + shake.x, follow_.y + shake.y, at.z});
-    cam->orthographicSize = orthographicSize;
+    cam->orthographicSize = orthographicSize * scale;
 }
 
 void FollowCamera::Reflect(TypeBuilder<FollowCamera>& t) {
@@ -95,6 +103,7 @@ void FollowCamera::Reflect(TypeBuilder<FollowCamera>& t) {
         .Field("offset", &FollowCamera::offset)
         .Field("damping", &FollowCamera::damping)
         .Field("orthographicSize", &FollowCamera::orthographicSize)
+        .Field("widestAspect", &FollowCamera::widestAspect)
         .Field("noise", &FollowCamera::noise);
 }
 

@@ -14,6 +14,9 @@ class Transform;
 // Drives a camera (the main one unless `camera` is set) after everything has moved: follows `target` with
 // damping, sets the camera's orthographic size, and adds a shake from smooth 2D noise. The noise stage's
 // amplitudeGain scales the shake (0: none) and frequencyGain its speed; the level sets the gain every frame.
+// On a screen wider than widestAspect the view keeps that aspect's width: the size the camera gets shrinks
+// by widestAspect / aspect and the offset with it, so the target keeps its size and place on any wide screen
+// instead of turning into a speck in the middle of a panorama.
 class FollowCamera : public Behaviour {
 public:
     struct Noise {
@@ -29,6 +32,7 @@ public:
     Vector2 offset{0.0f, 0.0f};    // added to the target's position
     Vector2 damping{0.5f, 0.5f};   // seconds to close almost all of the gap, per axis; 0 follows exactly
     float orthographicSize = 5.0f;
+    float widestAspect = 0.0f;     // width over height; 0 lets the view widen with the screen
     Noise noise;
 
     void Awake() override;
@@ -39,6 +43,8 @@ public:
     Camera* drivenCamera() const;
     Vector2 followPosition() const { return follow_; }
     Vector2 noiseOffset() const;
+    // 1, or less on a screen wider than widestAspect: the factor on the size and the offset.
+    float WideScreenScale() const;
 
     static void Reflect(TypeBuilder<FollowCamera>& t);
 

@@ -97,6 +97,38 @@ TEST_F(RenderTest, FollowCameraDampsTowardsItsTargetAndDrivesTheCameraSize) {
     EXPECT_NEAR(cam->transform()->position().x, 10.0f, 0.15f) << "about 1% of the gap is left after the damping time";
 }
 
+TEST_F(RenderTest, OnScreensWiderThanItsWidestAspectTheFollowedTargetKeepsItsSizeAndPlace) {
+    struct Case {
+        int w, h;
+        float scale;  // of the size and the offset
+    };
+    // widestAspect 1.5: 4:3 and 3:2 see the authored view; 16:9 and 2340x1080 keep the width of 3:2.
+    const Case cases[] = {{1024, 768, 1.0f}, {1200, 800, 1.0f}, {1280, 720, 1.5f / (1280.0f / 720.0f)},
+                          {2340, 1080, 1.5f / (2340.0f / 1080.0f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Runtime::Get().Reset();
+        Screen::SetSizeForTests(c.w, c.h);
+        Camera* cam = MakeCamera(5, Color::black());
+        GameObject* car = GameObject::Create("Car");
+        car->transform()->SetPosition({10, 4, 0});
+        auto* follow = GameObject::Create("Follow")->AddComponent<FollowCamera>();
+        follow->target = car->transform();
+        follow->offset = {6, 2};
+        follow->orthographicSize = 12.0f;
+        follow->widestAspect = 1.5f;
+        Frame();
+        EXPECT_NEAR(cam->orthographicSize, 12.0f * c.scale, 1e-4f);
+        EXPECT_NEAR(cam->transform()->position().x, 10.0f + 6.0f * c.scale, 1e-4f);
+        EXPECT_NEAR(cam->transform()->position().y, 4.0f + 2.0f * c.scale, 1e-4f);
+        // The visible width never passes that of 3:2 at the authored size, so the car is as wide on screen.
+        EXPECT_LE(2.0f * cam->orthographicSize * cam->aspect(), 2.0f * 12.0f * 1.5f + 1e-3f);
+        // The car sits at the same fraction of the screen height whatever the width.
+        const Vector3 onScreen = cam->WorldToScreenPoint({10, 4, 0});
+        EXPECT_NEAR(onScreen.y / static_cast<float>(c.h), 0.5f - 2.0f / (2.0f * 12.0f), 1e-3f);
+    }
+}
+
 TEST_F(RenderTest, FollowCameraNoiseShakesSmoothlyByItsGains) {
     Camera* cam = MakeCamera(5, Color::black());
     auto* follow = GameObject::Create("Follow")->AddComponent<FollowCamera>();
