@@ -110,6 +110,9 @@ struct Scenario {
     const char* script;
 };
 
+// Test names and failure lines show the scenario's name rather than its bytes.
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
 // Histories chosen for what the stream must get right: no table at all, list growth and doubling, gaps
 // filled by locked levels, replaced entries, a shrunk inventory, odd rankings, runs of nulls past 255,
 // non-ASCII item ids.
