@@ -66,9 +66,9 @@ bool PrepareRun(benchmark::State& state, int width, int height) {
     return true;
 }
 
-bool StartLevel(benchmark::State& state, int width = 1280, int height = 720) {
+bool StartLevel(benchmark::State& state, int width = 1280, int height = 720, const std::string& scene = "Level1") {
     if (!PrepareRun(state, width, height)) return false;
-    if (!SceneManager::LoadSceneNow("Level1")) {
+    if (!SceneManager::LoadSceneNow(scene)) {
         state.SkipWithError("the level scene does not load");
         return false;
     }
@@ -399,6 +399,161 @@ void BM_StartupToMainMenu(benchmark::State& state) {
     state.counters["cpu_ms_median"] = cpu[cpu.size() / 2];
 }
 BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// Every level of the world catalog, each with the autoplay driver: the driving frame without drawing and with the
+// 1280x720 render (medians of 1,500 frames after the intro: CPU time for the logic, wall time for the render), the
+// scene load to its first frame from a cold asset cache (CPU, median of 5), and the peak memory of a whole headless
+// run by the real executable. The last case prints the worst level of each figure, the one to hold against the
+// budgets (1 ms, 8 ms, 150 ms, 120 MB).
+struct CatalogLevel {
+    int world = 0, level = 0;
+    std::string scene;
+    float time = 100.0f;
+};
+
+std::vector<CatalogLevel> CatalogLevels() {
+    const std::string content = std::string(BRAMBLIX_SOURCE_DIR) + "/content/";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    auto list = [](const nlohmann::json& j, const char* key) {
+        return j.is_object() && j.contains(key) && j[key].is_array() ? j[key] : nlohmann::json::array();
+    };
+    std::vector<CatalogLevel> all;
+    const auto catalog = read(content + "resources/worlds/World Collection.json");
+    int w = 0;
+    for (const auto& worldPath : list(catalog, "worlds")) {
+        int l = 0;
+        for (const auto& scene : list(read(content + worldPath.get<std::string>()), "levels")) {
+            CatalogLevel entry{w, l++, scene.get<std::string>(), 100.0f};
+            for (const auto& o : list(read(content + "scenes/" + entry.scene + ".scene.json"), "objects")) {
+                for (const auto& c : list(o, "components")) {
+                    if (c.value("type", "") == "GameManager") entry.time = c.value("timeToEnd", 100.0f);
+                }
+            }
+            all.push_back(entry);
+        }
+        ++w;
+    }
+    return all;
+}
+
+struct Worst {
+    double value = 0.0;
+    std::string scene;
+    void Offer(double v, const std::string& s) {
+        if (v > value) value = v, scene = s;
+    }
+};
+Worst worstLogic, worstRender, worstLoad, worstMemory;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_EveryLevelFrame(benchmark::State& state, const CatalogLevel& level, bool draw) {
+    GameManager::currentWorld = level.world;
+    GameManager::currentLevel = level.level;
+    if (!StartLevel(state, 1280, 720, level.scene)) return;
+    RenderSystem::Get().SetDrawScreen(draw);
+    std::vector<double> cpu, wall;
+    for (auto _ : state) {
+        const double c0 = CpuMs(), w0 = WallMs();
+        Runtime::Get().RunFrame(kStep);
+        cpu.push_back(CpuMs() - c0);
+        wall.push_back(WallMs() - w0);
+    }
+    state.counters["cpu_ms_median"] = Median(cpu);
+    state.counters["wall_ms_median"] = Median(wall);
+    // The render runs on worker threads too: its frame is the wall time, their sum of CPU time is beside it.
+    if (draw) {
+        worstRender.Offer(Median(wall), level.scene);
+    } else {
+        worstLogic.Offer(Median(cpu), level.scene);
+    }
+    StopLevel(state);
+}
+
+void BM_EveryLevelLoad(benchmark::State& state, const CatalogLevel& level) {
+    if (!PrepareRun(state, 1280, 720)) return;
+    RenderSystem::Get().SetDrawScreen(true);
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        Runtime::Get().Reset();
+        bramblix::RegisterAllTypes();
+        AssetDatabase::ClearCache();
+        const double c0 = CpuMs();
+        if (!SceneManager::LoadSceneNow(level.scene)) {
+            state.SkipWithError("the level scene does not load");
+            return;
+        }
+        Runtime::Get().RunFrame(kStep);
+        cpu.push_back(CpuMs() - c0);
+    }
+    state.counters["cpu_ms_median"] = Median(cpu);
+    worstLoad.Offer(Median(cpu), level.scene);
+    Runtime::Get().Reset();
+    Display::Shutdown();
+}
+
+void BM_EveryLevelPeakMemory(benchmark::State& state, const CatalogLevel& level) {
+    const std::string exe = GameExecutable();
+    if (exe.empty()) {
+        state.SkipWithError("no bramblix executable next to the benchmarks");
+        return;
+    }
+    const std::string data = (std::filesystem::temp_directory_path() / "bramblix-every-level-run").string();
+    // The intro, the level time and its popup.
+    const int frames = static_cast<int>((level.time + 15.0f) * 60.0f);
+    const std::vector<std::string> args = {exe, "--headless", "--scene", level.scene, "--world",
+                                           std::to_string(level.world), "--level", std::to_string(level.level),
+                                           "--autoplay", "--frames", std::to_string(frames), "--data-dir", data};
+    double peakMb = 0.0;
+    for (auto _ : state) {
+        rusage usage{};
+        if (!SpawnGame(args, {}, &usage, nullptr)) {
+            state.SkipWithError("the headless run failed");
+            return;
+        }
+        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    state.counters["peak_MB"] = peakMb;
+    worstMemory.Offer(peakMb, level.scene);
+}
+
+void BM_EveryLevelWorst(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    state.counters["logic_ms"] = worstLogic.value;
+    state.counters["render_ms"] = worstRender.value;
+    state.counters["load_ms"] = worstLoad.value;
+    state.counters["peak_MB"] = worstMemory.value;
+    state.SetLabel("logic " + worstLogic.scene + ", render " + worstRender.scene + ", load " + worstLoad.scene +
+                   ", memory " + worstMemory.scene);
+}
+
+const bool kEveryLevelRegistered = [] {
+    static const std::vector<CatalogLevel> levels = CatalogLevels();
+    for (const CatalogLevel& level : levels) {
+        const std::string name = "BM_EveryLevel/" + level.scene;
+        benchmark::RegisterBenchmark((name + "/logic").c_str(), BM_EveryLevelFrame, level, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1500);
+        benchmark::RegisterBenchmark((name + "/render_1280x720").c_str(), BM_EveryLevelFrame, level, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1500);
+        benchmark::RegisterBenchmark((name + "/load").c_str(), BM_EveryLevelLoad, level)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+        benchmark::RegisterBenchmark((name + "/peak_memory").c_str(), BM_EveryLevelPeakMemory, level)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1);
+    }
+    benchmark::RegisterBenchmark("BM_EveryLevel/worst", BM_EveryLevelWorst)->Iterations(1);
+    return true;
+}();
 
 }  // namespace
 
