@@ -18,6 +18,8 @@ find "$out_dir" \( -name '*.png' -o -name '*.sprite.json' \) -delete 2>/dev/null
 mkdir -p "$svg_dir" "$out_dir"
 
 PYTHONDONTWRITEBYTECODE=1 python3 "$here/artgen.py" "$svg_dir" "$out_dir"
+# The sprite files in the content's own layout, which CI checks.
+PYTHONDONTWRITEBYTECODE=1 python3 "$root/tools/contentfmt/contentfmt.py" "$out_dir" >/dev/null
 [[ "${1:-}" == "--svg-only" ]] && exit 0
 
 count=0

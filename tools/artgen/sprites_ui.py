@@ -255,7 +255,7 @@ def _play_big():
     candy(s, lambda dy: rrect(10, 10 + dy, 520, 170, 85), "green")
     s.add('<rect x="80" y="26" width="300" height="26" rx="13" fill="#fff" fill-opacity="0.4"/>')
     glyph(s, icon_play(104, 95, 44))
-    label(s, 318, 128, "PLAY", 96, sw=14, spacing=6)
+    label(s, 336, 124, "JOGAR", 78, sw=12, spacing=3)
     return Sprite(s, pivot_px(s, W / 2, 95), note="big play button with its caption")
 
 
