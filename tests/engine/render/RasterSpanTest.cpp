@@ -31,6 +31,7 @@ struct SpanCase {
     bool tinted;      // a plain colour other than white multiplies the texels
     bool turned;      // texture coordinates change down the row too
     float texelsPerPixel;
+    float largest = 60.0f;  // the widest quad (the target is 100 pixels wide)
 };
 
 class RasterSpanTest : public ::testing::TestWithParam<SpanCase> {
@@ -44,7 +45,7 @@ protected:
 TEST_P(RasterSpanTest, VectorLoopsMatchTheOnePixelLoop) {
     const SpanCase& c = GetParam();
     std::mt19937 rng(1234);
-    std::uniform_real_distribution<float> pos(-20.0f, 120.0f), unit(0.0f, 1.0f), size(1.0f, 60.0f);
+    std::uniform_real_distribution<float> pos(-20.0f, 120.0f), unit(0.0f, 1.0f), size(1.0f, c.largest);
     int worst = 0, compared = 0;
     for (int round = 0; round < 60; ++round) {
         auto tex = NoisyTexture(rng, 3 + round % 17, 2 + round % 13, c.opaqueTexture);
@@ -89,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Spans, RasterSpanTest,
                                            SpanCase{"clamped, turned", false, false, false, true, 0.9f},
                                            SpanCase{"opaque, magnified", false, true, false, false, 0.2f},
                                            SpanCase{"opaque and tinted", false, true, true, true, 1.0f},
+                                           SpanCase{"upright, wider than the target", false, false, true, false, 0.83f, 160.0f},
+                                           SpanCase{"upright, two texels a pixel", false, true, false, false, 1.98f, 160.0f},
+                                           SpanCase{"upright, past two texels a pixel", false, false, false, false, 2.1f},
                                            SpanCase{"repeating", true, false, false, false, 2.5f},
                                            SpanCase{"repeating opaque, turned", true, true, false, true, 3.0f},
                                            SpanCase{"repeating and tinted", true, false, true, false, 1.7f}),
