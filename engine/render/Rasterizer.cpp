@@ -397,6 +397,48 @@ void RunBilinearRowSpan(Span s) {
     }
 }
 
+// A picture put down at one texel a pixel along the row, texel centres on pixel centres (a cached picture going
+// back on the screen): the texels are the pixels, so the row is copied where they are opaque, left alone where
+// they are clear and blended between, four at a time. Rows that would leave the texture clamp like the one-pixel
+// loop does, so they take it.
+template <BlendMode Blend>
+void RunCopySpan(Span s) {
+    static_assert(Blend != BlendMode::Additive);
+    const int64_t last = s.u + static_cast<int64_t>(s.count - 1) * 0x10000;
+    if (s.u < s.loU || last > s.hiU || s.v < s.loV || s.v > s.hiV) {
+        RunSpan<true, false, false, ColorMode::White, false, Blend>(s);
+        return;
+    }
+    const uint32_t* src = s.tex + static_cast<size_t>(s.v >> 16) * static_cast<size_t>(s.tw) +
+                          static_cast<size_t>(s.u >> 16);
+    uint32_t* dst = s.dst;
+    if constexpr (Blend == BlendMode::Opaque) {
+        std::copy(src, src + s.count, dst);
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        int i = 0;
+        for (; i + 4 <= s.count; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;
+            __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) == 0xFFFF) {
+                _mm_storeu_si128(out, p);
+                continue;
+            }
+            const __m128i d = _mm_loadu_si128(out);
+            const __m128i lo = Over2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(p, zero));
+            const __m128i hi = Over2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(p, zero));
+            _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+        }
+        for (; i < s.count; ++i) {
+            const uint32_t p = src[i];
+            if (p == 0) continue;
+            dst[i] = (p >> 24) == 255u ? p : Over(dst[i], p);
+        }
+    }
+}
+
 #if defined(BRAMBLIX_AVX2_SPANS)
 // The clamped bilinear loop eight pixels at a time where the processor has AVX2 (chosen at run time): the
 // coordinates, clamps, weights and tap addresses are worked out in vector lanes and the taps gathered, then the
@@ -512,6 +554,18 @@ bool& VectorSpans() {
     return on;
 }
 #endif
+
+// The copy loop for nearest rows at one texel a pixel in plain white, or null where it does not apply.
+SpanFn PickCopySpan(ColorMode cm, bool add, BlendMode b, int64_t dudx, int64_t dvdx) {
+#if defined(__SSE2__)
+    if (!VectorSpans() || add || cm != ColorMode::White || b == BlendMode::Additive) return nullptr;
+    if (dudx != 0x10000 || dvdx != 0) return nullptr;
+    return b == BlendMode::Opaque ? &RunCopySpan<BlendMode::Opaque> : &RunCopySpan<BlendMode::Alpha>;
+#else
+    (void)cm, (void)add, (void)b, (void)dudx, (void)dvdx;
+    return nullptr;
+#endif
+}
 
 // The loop for clamped bilinear rows of constant v, or null where it does not apply (then the general loops run).
 SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, int64_t dudx) {
@@ -715,6 +769,7 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
             if (!repeat && span.dudx == 0x10000 && span.dvdx == 0) {
                 p.alignedNearest = true;
                 p.nearestFn = PickSpan(true, false, false, cm, hasAdd, blend);
+                if (SpanFn copy = PickCopySpan(cm, hasAdd, blend, span.dudx, span.dvdx)) p.nearestFn = copy;
             }
             if (!repeat && span.dvdx == 0) {
                 if (SpanFn row = PickRowSpan(cm, hasAdd, blend, span.dudx)) p.fn = row;
@@ -722,6 +777,9 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
         } else {
             span.hiU = W - 1;
             span.hiV = H - 1;
+            if (!repeat) {
+                if (SpanFn copy = PickCopySpan(cm, hasAdd, blend, span.dudx, span.dvdx)) p.fn = copy;
+            }
         }
     }
     if (cm == ColorMode::Varying) {
