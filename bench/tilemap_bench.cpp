@@ -166,6 +166,34 @@ void BM_DrawScreenfulTiles(benchmark::State& state) {
     state.counters["chunks"] = rig.renderer->lastDrawnChunks();
     Runtime::Get().Reset();
 }
+// The camera stops: the first frame at rest draws the tiles, the next ones draw a few pictures each and copy
+// them, until every chunk is copied (the time is for all those frames; "frames" counts them).
+void BM_DrawScreenfulComingToRest(benchmark::State& state) {
+    Boot();
+    MapRig rig = Make();
+    Load(rig, MapText());
+    PixelBuffer target(1280, 720, 0xFF8FD3F4u);
+    Draw2D::TargetScope scope(&target, {});
+    const float ppu = 720.0f / 24.0f, cy = static_cast<float>(kGround) + 6.0f;
+    int frame = 0;
+    for (auto _ : state) {
+        const float cx = 500.0f + static_cast<float>(frame++ % 108) * 0.37f / ppu;
+        RenderContext ctx;
+        ctx.worldToPixel = Matrix2D::Translate({640.0f - cx * ppu, 360.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
+        ctx.viewBounds = {cx - 640.0f / ppu, cy - 12.0f, cx + 640.0f / ppu, cy + 12.0f};
+        int frames = 0;
+        do {
+            rig.renderer->Render(ctx);
+            Draw2D::Flush();
+            ++frames;
+        } while (rig.renderer->lastCopiedChunks() != rig.renderer->lastDrawnChunks() && frames < 20);
+        state.counters["frames"] = frames;
+    }
+    if (rig.renderer->lastCopiedChunks() != rig.renderer->lastDrawnChunks()) state.SkipWithError("no pictures");
+    Runtime::Get().Reset();
+}
+BENCHMARK(BM_DrawScreenfulComingToRest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 BENCHMARK(BM_DrawScreenfulTiles)->ArgName("atRestNoPictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -22,6 +22,9 @@ namespace {
 constexpr int kPictureSide = 2048;
 constexpr size_t kPictureBudget = size_t{48} << 20;
 constexpr int kPictureLife = 120;
+// Pictures drawn in one Render at most: a camera coming to rest spreads the drawing over a few frames (the chunks
+// still waiting draw their tiles) instead of paying for the whole screen at once.
+constexpr int kPictureBuildsPerRender = 2;
 }  // namespace
 
 bool TilemapRenderer::PictureKey::operator==(const PictureKey& o) const {
@@ -137,6 +140,7 @@ void TilemapRenderer::Render(const RenderContext& context) {
     const bool pictures = cachePictures && (!mat || &mat->effect() == &detail::DefaultEffect());
     ++renders_;
     lastCopiedChunks_ = 0;
+    buildsThisRender_ = 0;
     for (const auto& [key, chunk] : visible_) {
         ChunkMesh& cm = meshes_[*key];
         if (cm.version != chunk->version) Build(*key, *chunk, *map, cm);
@@ -228,7 +232,7 @@ bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
         Draw2D::Flush();  // a copy queued earlier may still read the old picture
         ReleasePicture(cm);
     }
-    if (!still) return false;
+    if (!still || buildsThisRender_ >= kPictureBuildsPerRender) return false;
     // Sides of powers of two keep the copy's steps exact: one texel a pixel, texel centres on pixel centres.
     const int w = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(x1) - ox + 1)));
     const int h = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(y1) - oy + 1)));
@@ -236,6 +240,7 @@ bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
     if (pictureBytes_ + bytes > kPictureBudget) return false;
     auto picture = Texture::Create(w, h);
     picture->filterMode = FilterMode::Point;
+    picture->mipmaps = false;
     PixelBuffer& pixels = picture->pixels();
     // The tiles as the target would get them (over a clear picture), at the same fraction of a pixel.
     std::vector<RasterVertex> verts;
@@ -264,6 +269,7 @@ bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
     cm.pictureKey = key;
     pictureBytes_ += bytes;
     ++pictureBuilds_;
+    ++buildsThisRender_;
     return copy();
 }
 

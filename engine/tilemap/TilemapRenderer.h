@@ -19,8 +19,9 @@ class Texture;
 //
 // A chunk drawn twice in a row from the same place on the pixel grid (the same scale, the same fraction of a
 // pixel, the same colour, tiles and textures: a camera at rest) is drawn once into a picture of its own, which
-// later frames copy onto the target texel for texel until any of those change. A moving camera changes the
-// fraction every frame, so its chunks draw their tiles as before and no picture is made for them.
+// later frames copy onto the target texel for texel until any of those change (a few pictures a frame, so a camera
+// coming to rest spreads the work). A moving camera changes the fraction every frame, so its chunks draw their
+// tiles as before and no picture is made for them.
 class TilemapRenderer : public Renderer {
 public:
     Color color = Color::white();
@@ -84,6 +85,7 @@ private:
     int pictureBuilds_ = 0;
     size_t pictureBytes_ = 0;
     int renders_ = 0;
+    int buildsThisRender_ = 0;
 };
 
 }  // namespace engine

@@ -169,6 +169,10 @@ PixelBuffer Frame(TilemapRenderer& renderer, const RenderContext& ctx, bool pict
     return target;
 }
 
+// Frames at rest until every chunk on screen is copied from its picture (a few pictures are drawn a frame); each
+// frame on the way must look like the tiles drawn directly.
+PixelBuffer Settle(TilemapRenderer& renderer, const RenderContext& ctx, const PixelBuffer* truth = nullptr);
+
 int Largest(const PixelBuffer& a, const PixelBuffer& b) {
     int worst = 0;
     for (int i = 0; i < a.width() * a.height(); ++i) {
@@ -184,6 +188,19 @@ int Changed(const PixelBuffer& a, const PixelBuffer& b) {
     int n = 0;
     for (int i = 0; i < a.width() * a.height(); ++i) n += a.data()[i] != b.data()[i];
     return n;
+}
+
+PixelBuffer Settle(TilemapRenderer& renderer, const RenderContext& ctx, const PixelBuffer* truth) {
+    PixelBuffer frame;
+    for (int i = 0; i < 20; ++i) {
+        frame = Frame(renderer, ctx, true);
+        if (truth) {
+            EXPECT_LE(Largest(frame, *truth), 1) << "frame " << i << " at rest";
+        }
+        if (renderer.lastCopiedChunks() == renderer.lastDrawnChunks()) return frame;
+    }
+    ADD_FAILURE() << "the chunks at rest never all got pictures";
+    return frame;
 }
 
 struct PictureChange {
@@ -203,11 +220,9 @@ TEST_P(TilemapPictures, TheFrameAfterAChangeShowsIt) {
     auto* renderer = object_->AddComponent<TilemapRenderer>();
     RenderContext ctx = View(7.3f, 10.37f, 1.21f);
     const PixelBuffer before = Frame(*renderer, ctx, false);
-    Frame(*renderer, ctx, true);
-    const PixelBuffer copied = Frame(*renderer, ctx, true);
-    ASSERT_GT(renderer->pictureBuilds(), 0) << "a camera at rest draws its chunks into pictures";
-    ASSERT_EQ(renderer->lastCopiedChunks(), renderer->lastDrawnChunks());
-    EXPECT_LE(Largest(copied, before), 1) << "copied pictures look like the tiles";
+    Settle(*renderer, ctx, &before);
+    ASSERT_GT(renderer->lastDrawnChunks(), 3);
+    ASSERT_EQ(renderer->lastCopiedChunks(), renderer->lastDrawnChunks()) << "a camera at rest copies pictures";
     EXPECT_GT(Changed(before, PixelBuffer(160, 120, 0xFF336699u)), 5000) << "the tiles cover the view";
 
     GetParam().apply(*map_, *renderer, ctx, moss);
@@ -216,13 +231,12 @@ TEST_P(TilemapPictures, TheFrameAfterAChangeShowsIt) {
     EXPECT_GT(Changed(truth, before), 20) << "the change shows in the tiles";
     EXPECT_LE(Largest(next, truth), 1) << "the frame after the change";
     const int builds = renderer->pictureBuilds();
-    const PixelBuffer rested = Frame(*renderer, ctx, true);
+    Settle(*renderer, ctx, &truth);
     if (GetParam().redraws) {
         EXPECT_GT(renderer->pictureBuilds(), builds) << "the pictures are drawn again for the new look";
     } else {
         EXPECT_EQ(renderer->pictureBuilds(), builds) << "the pictures are only moved";
     }
-    EXPECT_LE(Largest(rested, truth), 1) << "the frame with the new pictures";
     EXPECT_LE(Largest(Frame(*renderer, ctx, true), truth), 1) << "the new pictures copied";
 }
 
@@ -263,12 +277,10 @@ TEST_F(TilemapTest, PicturesOfChunksLongOffScreenAreReleased) {
     Paint(300, -12, 360, 3, rock);  // the same cells 20 chunks along
     auto* renderer = object_->AddComponent<TilemapRenderer>();
     const RenderContext here = View(7.3f, 10.37f, 1.21f), there = View(7.3f, 330.37f, 1.21f);
-    Frame(*renderer, here, true);
-    Frame(*renderer, here, true);
+    Settle(*renderer, here);
     const size_t herePictures = renderer->pictureBytes();
     ASSERT_GT(herePictures, 0u);
-    Frame(*renderer, there, true);
-    Frame(*renderer, there, true);
+    Settle(*renderer, there);
     EXPECT_GT(renderer->pictureBytes(), herePictures) << "both places hold pictures for a while";
     for (int i = 0; i < 300; ++i) Frame(*renderer, there, true);
     EXPECT_EQ(renderer->lastCopiedChunks(), renderer->lastDrawnChunks()) << "the chunks on screen keep theirs";
