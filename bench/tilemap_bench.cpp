@@ -1,7 +1,9 @@
 // The tilemap at level size: 1,000 x 200 cells with 50,000 painted with the rock auto-tile (a ground 40 cells
 // deep along the whole map and 100 floating blocks of 20 x 5). Budgets: loading the map with its meshes and
 // collider built 50 ms; repainting one cell (its neighbourhood refreshed, its chunk's mesh and collider pieces
-// rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms. The machine is often shared:
+// rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms. A camera at rest copies the chunks'
+// pictures; a panning one (a fraction of a pixel each frame, as when following the car) draws their tiles, and
+// so does the draw with pictures turned off. The machine is often shared:
 // read the CPU column, and for the draw run it once more with BRAMBLIX_RENDER_THREADS=1, since the pixel
 // work runs on the render workers, whose time the CPU column of a threaded run leaves out.
 #include <benchmark/benchmark.h>
@@ -136,9 +138,63 @@ void BM_DrawScreenful(benchmark::State& state) {
         Draw2D::Flush();
     }
     state.counters["chunks"] = rig.renderer->lastDrawnChunks();
+    state.counters["copied"] = rig.renderer->lastCopiedChunks();
     Runtime::Get().Reset();
 }
 BENCHMARK(BM_DrawScreenful)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Arg 0: panning; 1: at rest with pictures turned off.
+void BM_DrawScreenfulTiles(benchmark::State& state) {
+    Boot();
+    MapRig rig = Make();
+    Load(rig, MapText());
+    rig.renderer->cachePictures = state.range(0) == 0;
+    PixelBuffer target(1280, 720, 0xFF8FD3F4u);
+    Draw2D::TargetScope scope(&target, {});
+    const float ppu = 720.0f / 24.0f, cy = static_cast<float>(kGround) + 6.0f;
+    int frame = 0;
+    for (auto _ : state) {
+        // 0.37 pixels a frame, back and forth over 40 pixels.
+        const float cx = 500.0f + (state.range(0) == 0 ? static_cast<float>(frame++ % 108) * 0.37f / ppu : 0.0f);
+        RenderContext ctx;
+        ctx.worldToPixel = Matrix2D::Translate({640.0f - cx * ppu, 360.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
+        ctx.viewBounds = {cx - 640.0f / ppu, cy - 12.0f, cx + 640.0f / ppu, cy + 12.0f};
+        rig.renderer->Render(ctx);
+        Draw2D::Flush();
+    }
+    if (rig.renderer->lastCopiedChunks() != 0) state.SkipWithError("the tiles were copied from pictures");
+    state.counters["chunks"] = rig.renderer->lastDrawnChunks();
+    Runtime::Get().Reset();
+}
+// The camera stops: the first frame at rest draws the tiles, the next ones draw a few pictures each and copy
+// them, until every chunk is copied (the time is for all those frames; "frames" counts them).
+void BM_DrawScreenfulComingToRest(benchmark::State& state) {
+    Boot();
+    MapRig rig = Make();
+    Load(rig, MapText());
+    PixelBuffer target(1280, 720, 0xFF8FD3F4u);
+    Draw2D::TargetScope scope(&target, {});
+    const float ppu = 720.0f / 24.0f, cy = static_cast<float>(kGround) + 6.0f;
+    int frame = 0;
+    for (auto _ : state) {
+        const float cx = 500.0f + static_cast<float>(frame++ % 108) * 0.37f / ppu;
+        RenderContext ctx;
+        ctx.worldToPixel = Matrix2D::Translate({640.0f - cx * ppu, 360.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
+        ctx.viewBounds = {cx - 640.0f / ppu, cy - 12.0f, cx + 640.0f / ppu, cy + 12.0f};
+        int frames = 0;
+        do {
+            rig.renderer->Render(ctx);
+            Draw2D::Flush();
+            ++frames;
+        } while (rig.renderer->lastCopiedChunks() != rig.renderer->lastDrawnChunks() && frames < 20);
+        state.counters["frames"] = frames;
+    }
+    if (rig.renderer->lastCopiedChunks() != rig.renderer->lastDrawnChunks()) state.SkipWithError("no pictures");
+    Runtime::Get().Reset();
+}
+BENCHMARK(BM_DrawScreenfulComingToRest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK(BM_DrawScreenfulTiles)->ArgName("atRestNoPictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

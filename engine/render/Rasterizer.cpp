@@ -307,6 +307,138 @@ void RunBilinearSpan4(Span s) {
     }
 }
 
+// Rows along which the texture coordinate v stays put (a quad standing upright on the screen): every pixel of the
+// row reads the same two texel rows with the same weight, so the vertical half of the filter is worked out once
+// per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
+// across, so the columns are exactly the intermediate values of the other loops, and so are the pixels.
+template <ColorMode CM, BlendMode Blend>
+void RunBilinearRowSpan(Span s) {
+    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
+    constexpr int kBlock = 64;  // pixels a pass; at most two texels a pixel keeps the columns under 2 * kBlock + 2
+    const __m128i zero = _mm_setzero_si128();
+    const int64_t fv = std::clamp(s.v, s.loV, s.hiV) - 0x8000;
+    const int ya = static_cast<int>(fv >> 16), yb = ya + s.stepY;
+    const short wy = static_cast<short>((fv >> 8) & 255);
+    const __m128i wyv = _mm_set1_epi16(wy), iwyv = _mm_set1_epi16(static_cast<short>(256 - wy));
+    const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
+    const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
+    const __m128i mul = _mm_set_epi16(static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
+                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b),
+                                      static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
+                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b));
+    alignas(16) uint64_t column[2 * kBlock + 4];
+    int left[kBlock + 4];
+    short weight[kBlock + 4];
+    auto two = [&](int k) {
+        const __m128i l = _mm_set_epi64x(static_cast<long long>(column[left[k + 1]]),
+                                         static_cast<long long>(column[left[k]]));
+        const __m128i r = _mm_set_epi64x(static_cast<long long>(column[left[k + 1] + s.stepX]),
+                                         static_cast<long long>(column[left[k] + s.stepX]));
+        __m128i w = _mm_cvtsi32_si128(static_cast<uint16_t>(weight[k]) |
+                                      (static_cast<int>(static_cast<uint16_t>(weight[k + 1])) << 16));
+        w = _mm_unpacklo_epi16(w, w);
+        w = _mm_unpacklo_epi32(w, w);
+        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+        __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(l, iw), _mm_mullo_epi16(r, w)), 8);
+        if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
+        return p;
+    };
+    auto four = [&](int k, uint32_t* out) {
+        __m128i lo = two(k), hi = two(k + 2);
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+            lo = Over2(_mm_unpacklo_epi8(d, zero), lo);
+            hi = Over2(_mm_unpackhi_epi8(d, zero), hi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
+    };
+    uint32_t* dst = s.dst;
+    int64_t u = s.u;
+    for (int done = 0; done < s.count;) {
+        const int n = std::min(kBlock, s.count - done);
+        int first = 0, last = 0;
+        for (int k = 0; k < n; ++k, u += s.dudx) {
+            const int64_t fu = std::clamp(u, s.loU, s.hiU) - 0x8000;
+            left[k] = static_cast<int>(fu >> 16);
+            weight[k] = static_cast<short>((fu >> 8) & 255);
+        }
+        // Clamped coordinates move one way along the row, so the ends hold the extreme columns.
+        first = std::min(left[0], left[n - 1]);
+        last = std::max(left[0], left[n - 1]) + s.stepX;
+        int x = first;
+        for (; x + 1 <= last; x += 2) {
+            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
+            const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
+            _mm_store_si128(reinterpret_cast<__m128i*>(column + (x - first)),
+                            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+        }
+        if (x == last) {
+            const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[x])), zero);
+            const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[x])), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(column + (x - first)),
+                             _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+        }
+        for (int k = 0; k < n; ++k) left[k] -= first;
+        int k = 0;
+        for (; k + 4 <= n; k += 4) four(k, dst + k);
+        if (k < n) {
+            // The last pixels go through the same lanes on a copy, so they round as the others do.
+            uint32_t rest[4] = {0, 0, 0, 0};
+            for (int j = k; j < n; ++j) rest[j - k] = dst[j];
+            for (int j = n; j < k + 4; ++j) {
+                left[j] = left[n - 1];
+                weight[j] = weight[n - 1];
+            }
+            four(k, rest);
+            for (int j = k; j < n; ++j) dst[j] = rest[j - k];
+        }
+        dst += n;
+        done += n;
+    }
+}
+
+// A picture put down at one texel a pixel along the row, texel centres on pixel centres (a cached picture going
+// back on the screen): the texels are the pixels, so the row is copied where they are opaque, left alone where
+// they are clear and blended between, four at a time. Rows that would leave the texture clamp like the one-pixel
+// loop does, so they take it.
+template <BlendMode Blend>
+void RunCopySpan(Span s) {
+    static_assert(Blend != BlendMode::Additive);
+    const int64_t last = s.u + static_cast<int64_t>(s.count - 1) * 0x10000;
+    if (s.u < s.loU || last > s.hiU || s.v < s.loV || s.v > s.hiV) {
+        RunSpan<true, false, false, ColorMode::White, false, Blend>(s);
+        return;
+    }
+    const uint32_t* src = s.tex + static_cast<size_t>(s.v >> 16) * static_cast<size_t>(s.tw) +
+                          static_cast<size_t>(s.u >> 16);
+    uint32_t* dst = s.dst;
+    if constexpr (Blend == BlendMode::Opaque) {
+        std::copy(src, src + s.count, dst);
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        int i = 0;
+        for (; i + 4 <= s.count; i += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;
+            __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) == 0xFFFF) {
+                _mm_storeu_si128(out, p);
+                continue;
+            }
+            const __m128i d = _mm_loadu_si128(out);
+            const __m128i lo = Over2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(p, zero));
+            const __m128i hi = Over2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(p, zero));
+            _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+        }
+        for (; i < s.count; ++i) {
+            const uint32_t p = src[i];
+            if (p == 0) continue;
+            dst[i] = (p >> 24) == 255u ? p : Over(dst[i], p);
+        }
+    }
+}
+
 #if defined(BRAMBLIX_AVX2_SPANS)
 // The clamped bilinear loop eight pixels at a time where the processor has AVX2 (chosen at run time): the
 // coordinates, clamps, weights and tap addresses are worked out in vector lanes and the taps gathered, then the
@@ -422,6 +554,35 @@ bool& VectorSpans() {
     return on;
 }
 #endif
+
+// The copy loop for nearest rows at one texel a pixel in plain white, or null where it does not apply.
+SpanFn PickCopySpan(ColorMode cm, bool add, BlendMode b, int64_t dudx, int64_t dvdx) {
+#if defined(__SSE2__)
+    if (!VectorSpans() || add || cm != ColorMode::White || b == BlendMode::Additive) return nullptr;
+    if (dudx != 0x10000 || dvdx != 0) return nullptr;
+    return b == BlendMode::Opaque ? &RunCopySpan<BlendMode::Opaque> : &RunCopySpan<BlendMode::Alpha>;
+#else
+    (void)cm, (void)add, (void)b, (void)dudx, (void)dvdx;
+    return nullptr;
+#endif
+}
+
+// The loop for clamped bilinear rows of constant v, or null where it does not apply (then the general loops run).
+SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, int64_t dudx) {
+#if defined(__SSE2__)
+    if (!VectorSpans() || add || cm == ColorMode::Varying || b == BlendMode::Additive) return nullptr;
+    if (dudx > (int64_t{2} << 16) || dudx < -(int64_t{2} << 16)) return nullptr;
+    if (cm == ColorMode::White) {
+        return b == BlendMode::Opaque ? &RunBilinearRowSpan<ColorMode::White, BlendMode::Opaque>
+                                      : &RunBilinearRowSpan<ColorMode::White, BlendMode::Alpha>;
+    }
+    return b == BlendMode::Opaque ? &RunBilinearRowSpan<ColorMode::Uniform, BlendMode::Opaque>
+                                  : &RunBilinearRowSpan<ColorMode::Uniform, BlendMode::Alpha>;
+#else
+    (void)cm, (void)add, (void)b, (void)dudx;
+    return nullptr;
+#endif
+}
 
 
 template <bool T, bool Bi, bool Rep, ColorMode CM, bool Add>
@@ -608,10 +769,17 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
             if (!repeat && span.dudx == 0x10000 && span.dvdx == 0) {
                 p.alignedNearest = true;
                 p.nearestFn = PickSpan(true, false, false, cm, hasAdd, blend);
+                if (SpanFn copy = PickCopySpan(cm, hasAdd, blend, span.dudx, span.dvdx)) p.nearestFn = copy;
+            }
+            if (!repeat && span.dvdx == 0) {
+                if (SpanFn row = PickRowSpan(cm, hasAdd, blend, span.dudx)) p.fn = row;
             }
         } else {
             span.hiU = W - 1;
             span.hiV = H - 1;
+            if (!repeat) {
+                if (SpanFn copy = PickCopySpan(cm, hasAdd, blend, span.dudx, span.dvdx)) p.fn = copy;
+            }
         }
     }
     if (cm == ColorMode::Varying) {

@@ -33,6 +33,7 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::str
 void Texture::MarkChanged() { ++version_; }
 
 int Texture::mipCount() const {
+    if (!mipmaps) return 1;
     int n = 1;
     for (int w = width(), h = height(); w > 1 || h > 1; w /= 2, h /= 2) ++n;
     return n;

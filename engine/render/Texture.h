@@ -35,6 +35,8 @@ public:
 
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+    // Off for images only ever drawn at about their own size (pictures the renderers cache): no chain is made.
+    bool mipmaps = true;
 
     // Plain colours, (0, 0) at the bottom left. SetPixel changes are seen once Apply() is called.
     Color GetPixel(int x, int y) const { return pixels_.GetPixel(x, y); }

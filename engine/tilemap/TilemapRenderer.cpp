@@ -1,13 +1,38 @@
 #include "engine/tilemap/TilemapRenderer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "engine/reflect/Reflect.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Rasterizer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
+namespace detail {
+const Effect& DefaultEffect();
+}
+
+namespace {
+// A picture's side at most (beyond it the camera is zoomed far in and the tiles draw directly), the memory one
+// renderer's pictures may hold, and how many renders a picture outlives its chunk's last showing.
+constexpr int kPictureSide = 2048;
+constexpr size_t kPictureBudget = size_t{48} << 20;
+constexpr int kPictureLife = 120;
+// Pictures drawn in one Render at most: a camera coming to rest spreads the drawing over a few frames (the chunks
+// still waiting draw their tiles) instead of paying for the whole screen at once.
+constexpr int kPictureBuildsPerRender = 2;
+}  // namespace
+
+bool TilemapRenderer::PictureKey::operator==(const PictureKey& o) const {
+    const Matrix2D& m = toPixel;
+    const Matrix2D& n = o.toPixel;
+    return m.a == n.a && m.b == n.b && m.c == n.c && m.d == n.d && m.tx == n.tx && m.ty == n.ty && color == o.color &&
+           version == o.version && textures == o.textures;
+}
 
 void TilemapRenderer::Build(const Tilemap::ChunkKey& key, const Tilemap::Chunk& chunk, const Tilemap& map,
                             ChunkMesh& out) {
@@ -48,6 +73,16 @@ void TilemapRenderer::Build(const Tilemap::ChunkKey& key, const Tilemap::Chunk& 
         it->triangles.insert(it->triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     out.parts.clear();
+    out.bounds = {0, 0, 0, 0};
+    bool first = true;
+    for (const Pending& p : pending) {
+        for (const Vector3& v : p.vertices) {
+            if (first) out.bounds = {v.x, v.y, v.x, v.y};
+            first = false;
+            out.bounds = {std::min(out.bounds.x, v.x), std::min(out.bounds.y, v.y), std::max(out.bounds.z, v.x),
+                          std::max(out.bounds.w, v.y)};
+        }
+    }
     for (Pending& p : pending) {
         auto mesh = std::make_shared<Mesh>();
         mesh->SetVertices(std::move(p.vertices));
@@ -101,31 +136,147 @@ void TilemapRenderer::Render(const RenderContext& context) {
         return a.first->x < b.first->x;
     });
     const Material* mat = drawMaterial();
+    // Effects may look at texture coordinates or the texture itself; only the plain look draws from pictures.
+    const bool pictures = cachePictures && (!mat || &mat->effect() == &detail::DefaultEffect());
+    ++renders_;
+    lastCopiedChunks_ = 0;
+    buildsThisRender_ = 0;
     for (const auto& [key, chunk] : visible_) {
         ChunkMesh& cm = meshes_[*key];
         if (cm.version != chunk->version) Build(*key, *chunk, *map, cm);
         ++lastDrawnChunks_;
-        for (const Part& part : cm.parts) {
-            const auto& verts = part.mesh->vertices();
-            const auto& uv = part.mesh->uv();
-            const auto& colors = part.mesh->colors();
-            scratch_.resize(verts.size());
-            for (size_t i = 0; i < verts.size(); ++i) {
-                scratch_[i].position = toPixel.Apply({verts[i].x, verts[i].y});
-                scratch_[i].uv = uv[i];
-                scratch_[i].color = colors[i] * color;
-            }
-            const auto& tris = part.mesh->triangles();
-            Draw2D::DrawGeometry(scratch_.data(), static_cast<int>(scratch_.size()), tris.data(),
-                                 static_cast<int>(tris.size()), part.texture, mat, BlendMode::Alpha, false);
+        if (pictures && DrawPicture(cm, toPixel)) {
+            ++lastCopiedChunks_;
+            continue;
+        }
+        DrawTiles(cm, toPixel, mat);
+    }
+    // Pictures of chunks long off screen give their memory back; queued copies may still read them.
+    if (pictureBytes_ > 0 && renders_ % 32 == 0) {
+        bool flushed = false;
+        for (auto& [key, cm] : meshes_) {
+            if (!cm.picture || renders_ - cm.lastDrawn < kPictureLife) continue;
+            if (!flushed) Draw2D::Flush();
+            flushed = true;
+            ReleasePicture(cm);
         }
     }
     // Chunks erased from the map leave their meshes behind; drop them now and then.
     if (meshes_.size() > map->chunks().size() + 64) {
+        if (pictureBytes_ > 0) Draw2D::Flush();
         for (auto it = meshes_.begin(); it != meshes_.end();) {
-            it = map->chunks().count(it->first) ? std::next(it) : meshes_.erase(it);
+            if (map->chunks().count(it->first)) {
+                ++it;
+            } else {
+                ReleasePicture(it->second);
+                it = meshes_.erase(it);
+            }
         }
     }
+}
+
+void TilemapRenderer::DrawTiles(const ChunkMesh& cm, const Matrix2D& toPixel, const Material* mat) {
+    for (const Part& part : cm.parts) {
+        const auto& verts = part.mesh->vertices();
+        const auto& uv = part.mesh->uv();
+        const auto& colors = part.mesh->colors();
+        scratch_.resize(verts.size());
+        for (size_t i = 0; i < verts.size(); ++i) {
+            scratch_[i].position = toPixel.Apply({verts[i].x, verts[i].y});
+            scratch_[i].uv = uv[i];
+            scratch_[i].color = colors[i] * color;
+        }
+        const auto& tris = part.mesh->triangles();
+        Draw2D::DrawGeometry(scratch_.data(), static_cast<int>(scratch_.size()), tris.data(),
+                             static_cast<int>(tris.size()), part.texture, mat, BlendMode::Alpha, false);
+    }
+}
+
+bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
+    if (cm.parts.empty()) return false;
+    cm.lastDrawn = renders_;
+    // The whole pixels the chunk's vertices fall in; the picture keeps only the fraction of a pixel.
+    const Vector4 b = cm.bounds;
+    const Vector2 corners[4] = {toPixel.Apply({b.x, b.y}), toPixel.Apply({b.z, b.y}), toPixel.Apply({b.z, b.w}),
+                                toPixel.Apply({b.x, b.w})};
+    float x0 = corners[0].x, y0 = corners[0].y, x1 = x0, y1 = y0;
+    for (const Vector2& p : corners) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    if (!std::isfinite(x0 + y0 + x1 + y1) || x1 - x0 > kPictureSide - 2 || y1 - y0 > kPictureSide - 2) return false;
+    const int ox = static_cast<int>(std::floor(x0)), oy = static_cast<int>(std::floor(y0));
+    PictureKey key;
+    key.toPixel = Matrix2D::Translate({-static_cast<float>(ox), -static_cast<float>(oy)}) * toPixel;
+    key.color = color;
+    key.version = cm.version;
+    for (const Part& part : cm.parts) {
+        key.textures = key.textures * 1000003u + reinterpret_cast<uintptr_t>(part.texture) + part.texture->version();
+    }
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    auto copy = [&] {
+        const float px = static_cast<float>(ox), py = static_cast<float>(oy);
+        const float w = static_cast<float>(cm.picture->width()), h = static_cast<float>(cm.picture->height());
+        const Vertex2D quad[4] = {{{px, py}, {0, 0}, Color::white()},
+                                  {{px + w, py}, {1, 0}, Color::white()},
+                                  {{px + w, py + h}, {1, 1}, Color::white()},
+                                  {{px, py + h}, {0, 1}, Color::white()}};
+        Draw2D::DrawGeometry(quad, 4, kQuad, 6, cm.picture.get(), nullptr, BlendMode::Alpha, false);
+        return true;
+    };
+    if (cm.picture && cm.pictureKey == key) return copy();
+    const bool still = cm.hasLastKey && cm.lastKey == key;
+    cm.lastKey = key;
+    cm.hasLastKey = true;
+    if (cm.picture) {
+        Draw2D::Flush();  // a copy queued earlier may still read the old picture
+        ReleasePicture(cm);
+    }
+    if (!still || buildsThisRender_ >= kPictureBuildsPerRender) return false;
+    // Sides of powers of two keep the copy's steps exact: one texel a pixel, texel centres on pixel centres.
+    const int w = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(x1) - ox + 1)));
+    const int h = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(y1) - oy + 1)));
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (pictureBytes_ + bytes > kPictureBudget) return false;
+    auto picture = Texture::Create(w, h);
+    picture->filterMode = FilterMode::Point;
+    picture->mipmaps = false;
+    PixelBuffer& pixels = picture->pixels();
+    // The tiles as the target would get them (over a clear picture), at the same fraction of a pixel.
+    std::vector<RasterVertex> verts;
+    for (const Part& part : cm.parts) {
+        const auto& pos = part.mesh->vertices();
+        const auto& uv = part.mesh->uv();
+        const auto& colors = part.mesh->colors();
+        verts.resize(pos.size());
+        for (size_t i = 0; i < pos.size(); ++i) {
+            const Vector2 p = key.toPixel.Apply({pos[i].x, pos[i].y});
+            verts[i].x = p.x;
+            verts[i].y = static_cast<float>(h) - p.y;
+            verts[i].u = uv[i].x;
+            verts[i].v = uv[i].y;
+            verts[i].color = colors[i] * color;
+        }
+        RasterState st;
+        st.texture = part.texture;
+        st.repeat = part.texture->wrapMode == TextureWrapMode::Repeat;
+        st.filter = part.texture->filterMode;
+        const auto& tris = part.mesh->triangles();
+        Rasterizer::DrawTriangles(pixels, verts.data(), tris.data(), static_cast<int>(tris.size()), st);
+    }
+    picture->MarkChanged();
+    cm.picture = std::move(picture);
+    cm.pictureKey = key;
+    pictureBytes_ += bytes;
+    ++pictureBuilds_;
+    ++buildsThisRender_;
+    return copy();
+}
+
+void TilemapRenderer::ReleasePicture(ChunkMesh& cm) {
+    if (!cm.picture) return;
+    pictureBytes_ -= static_cast<size_t>(cm.picture->width()) * static_cast<size_t>(cm.picture->height()) * 4;
+    cm.picture.reset();
 }
 
 bool TilemapRenderer::WorldBounds(Vector4& out) const {

@@ -31,6 +31,7 @@ struct SpanCase {
     bool tinted;      // a plain colour other than white multiplies the texels
     bool turned;      // texture coordinates change down the row too
     float texelsPerPixel;
+    float largest = 60.0f;  // the widest quad (the target is 100 pixels wide)
 };
 
 class RasterSpanTest : public ::testing::TestWithParam<SpanCase> {
@@ -44,7 +45,7 @@ protected:
 TEST_P(RasterSpanTest, VectorLoopsMatchTheOnePixelLoop) {
     const SpanCase& c = GetParam();
     std::mt19937 rng(1234);
-    std::uniform_real_distribution<float> pos(-20.0f, 120.0f), unit(0.0f, 1.0f), size(1.0f, 60.0f);
+    std::uniform_real_distribution<float> pos(-20.0f, 120.0f), unit(0.0f, 1.0f), size(1.0f, c.largest);
     int worst = 0, compared = 0;
     for (int round = 0; round < 60; ++round) {
         auto tex = NoisyTexture(rng, 3 + round % 17, 2 + round % 13, c.opaqueTexture);
@@ -89,6 +90,9 @@ INSTANTIATE_TEST_SUITE_P(Spans, RasterSpanTest,
                                            SpanCase{"clamped, turned", false, false, false, true, 0.9f},
                                            SpanCase{"opaque, magnified", false, true, false, false, 0.2f},
                                            SpanCase{"opaque and tinted", false, true, true, true, 1.0f},
+                                           SpanCase{"upright, wider than the target", false, false, true, false, 0.83f, 160.0f},
+                                           SpanCase{"upright, two texels a pixel", false, true, false, false, 1.98f, 160.0f},
+                                           SpanCase{"upright, past two texels a pixel", false, false, false, false, 2.1f},
                                            SpanCase{"repeating", true, false, false, false, 2.5f},
                                            SpanCase{"repeating opaque, turned", true, true, false, true, 3.0f},
                                            SpanCase{"repeating and tinted", true, false, true, false, 1.7f}),
@@ -99,6 +103,43 @@ INSTANTIATE_TEST_SUITE_P(Spans, RasterSpanTest,
                              }
                              return n;
                          });
+
+// A picture put down texel for texel with nearest sampling (how cached pictures go back on the screen; sides of
+// powers of two keep the steps exact), at whole pixel offsets that also push it off every side of the target: the
+// copy loop must give the one-pixel loop's pixels, clear texels leaving the background, half-clear ones blending.
+TEST(RasterCopyTest, TexelForTexelMatchesTheOnePixelLoop) {
+    std::mt19937 rng(99);
+    const struct {
+        int x, y;
+        bool opaque;
+    } cases[] = {{5, 4, false}, {-7, 30, false}, {70, -6, false}, {81, 61, true}, {3, 2, true}};
+    for (const auto& c : cases) {
+        auto tex = NoisyTexture(rng, 32, 16, c.opaque);
+        tex->filterMode = FilterMode::Point;
+        PixelBuffer background(100, 80);
+        for (int i = 0; i < 100 * 80; ++i) background.data()[i] = static_cast<uint32_t>(rng()) | 0xFF000000u;
+        RasterState st;
+        st.texture = tex.get();
+        st.filter = FilterMode::Point;
+        const float x = static_cast<float>(c.x), y = static_cast<float>(c.y);
+        RasterVertex q[4] = {{x, y + 16, 0, 0, Color::white()},
+                             {x + 32, y + 16, 1, 0, Color::white()},
+                             {x + 32, y, 1, 1, Color::white()},
+                             {x, y, 0, 1, Color::white()}};
+        PixelBuffer scalar = background, vector = background;
+        Rasterizer::SetVectorSpans(false);
+        Rasterizer::DrawQuad(scalar, q, st);
+        if (!Rasterizer::SetVectorSpans(true)) GTEST_SKIP() << "this build has no vector loops";
+        Rasterizer::DrawQuad(vector, q, st);
+        int changed = 0, differ = 0;
+        for (int i = 0; i < 100 * 80; ++i) {
+            changed += scalar.data()[i] != background.data()[i];
+            differ += scalar.data()[i] != vector.data()[i];
+        }
+        EXPECT_EQ(differ, 0) << c.x << "," << c.y;
+        EXPECT_GT(changed, 100) << "the picture drew over the background at " << c.x << "," << c.y;
+    }
+}
 
 // An opaque texture drawn at one texel per pixel, its texel centres on pixel centres: the nearest texel and the
 // bilinear filter agree, so the fast path must give exactly the filtered picture.

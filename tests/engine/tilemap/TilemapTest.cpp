@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -129,6 +133,158 @@ TEST_F(TilemapTest, RendererDrawsOnlyVisibleChunksAndRebuildsOnlyChangedOnes) {
     }
     // The target shows world x 0..32, y 0..32: chunk 1 (x 16..32, pixels 32..63) is drawn, chunk 0 is not.
     EXPECT_EQ(lit, 32 * 4) << "the drawn chunk's cells, two rows of two pixels";
+}
+
+// A tile with busy art (clear, half-clear and opaque texels), so that any stale or shifted pixel shows.
+std::shared_ptr<PlainTile> NoisyTile(uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto texture = Texture::Create(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const float a = (x + y) % 5 == 0 ? 0.0f : (x * y) % 3 == 0 ? 0.5f : 1.0f;
+            texture->SetPixel(x, y, Color{(rng() % 256) / 255.0f, (rng() % 256) / 255.0f, (rng() % 256) / 255.0f, a});
+        }
+    }
+    texture->Apply();
+    auto tile = std::make_shared<PlainTile>();
+    tile->sprite = Sprite::Create(texture, {0.5f, 0.5f}, 8.0f);
+    return tile;
+}
+
+// What a camera with this many pixels a cell, looking at (cx, cy), sees of the renderer on a 160x120 target.
+RenderContext View(float ppu, float cx, float cy) {
+    RenderContext ctx;
+    ctx.worldToPixel = Matrix2D::Translate({80.0f - cx * ppu, 60.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
+    ctx.viewBounds = {cx - 80.0f / ppu, cy - 60.0f / ppu, cx + 80.0f / ppu, cy + 60.0f / ppu};
+    return ctx;
+}
+
+PixelBuffer Frame(TilemapRenderer& renderer, const RenderContext& ctx, bool pictures) {
+    PixelBuffer target(160, 120, 0xFF336699u);
+    Draw2D::TargetScope scope(&target, {});
+    renderer.cachePictures = pictures;
+    renderer.Render(ctx);
+    Draw2D::Flush();
+    renderer.cachePictures = true;
+    return target;
+}
+
+// Frames at rest until every chunk on screen is copied from its picture (a few pictures are drawn a frame); each
+// frame on the way must look like the tiles drawn directly.
+PixelBuffer Settle(TilemapRenderer& renderer, const RenderContext& ctx, const PixelBuffer* truth = nullptr);
+
+int Largest(const PixelBuffer& a, const PixelBuffer& b) {
+    int worst = 0;
+    for (int i = 0; i < a.width() * a.height(); ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            worst = std::max(worst, std::abs(static_cast<int>((a.data()[i] >> shift) & 255u) -
+                                             static_cast<int>((b.data()[i] >> shift) & 255u)));
+        }
+    }
+    return worst;
+}
+
+int Changed(const PixelBuffer& a, const PixelBuffer& b) {
+    int n = 0;
+    for (int i = 0; i < a.width() * a.height(); ++i) n += a.data()[i] != b.data()[i];
+    return n;
+}
+
+PixelBuffer Settle(TilemapRenderer& renderer, const RenderContext& ctx, const PixelBuffer* truth) {
+    PixelBuffer frame;
+    for (int i = 0; i < 20; ++i) {
+        frame = Frame(renderer, ctx, true);
+        if (truth) {
+            EXPECT_LE(Largest(frame, *truth), 1) << "frame " << i << " at rest";
+        }
+        if (renderer.lastCopiedChunks() == renderer.lastDrawnChunks()) return frame;
+    }
+    ADD_FAILURE() << "the chunks at rest never all got pictures";
+    return frame;
+}
+
+struct PictureChange {
+    const char* name;
+    // Changes the map, the renderer or the view between two frames.
+    std::function<void(Tilemap&, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>&)> apply;
+    bool redraws = true;  // false: the pictures only move by whole pixels and are copied to their new place
+};
+
+class TilemapPictures : public TilemapTest, public ::testing::WithParamInterface<PictureChange> {};
+
+// A camera at rest makes chunk pictures and copies them; the very next frame after a change must show the change
+// (what the tiles drawn directly show, within a level of a channel), never the picture of before.
+TEST_P(TilemapPictures, TheFrameAfterAChangeShowsIt) {
+    auto rock = NoisyTile(1), moss = NoisyTile(2);
+    Paint(-20, -12, 40, 3, rock);  // four chunks across, two down, under the view's middle
+    auto* renderer = object_->AddComponent<TilemapRenderer>();
+    RenderContext ctx = View(7.3f, 10.37f, 1.21f);
+    const PixelBuffer before = Frame(*renderer, ctx, false);
+    Settle(*renderer, ctx, &before);
+    ASSERT_GT(renderer->lastDrawnChunks(), 3);
+    ASSERT_EQ(renderer->lastCopiedChunks(), renderer->lastDrawnChunks()) << "a camera at rest copies pictures";
+    EXPECT_GT(Changed(before, PixelBuffer(160, 120, 0xFF336699u)), 5000) << "the tiles cover the view";
+
+    GetParam().apply(*map_, *renderer, ctx, moss);
+    const PixelBuffer next = Frame(*renderer, ctx, true);
+    const PixelBuffer truth = Frame(*renderer, ctx, false);
+    EXPECT_GT(Changed(truth, before), 20) << "the change shows in the tiles";
+    EXPECT_LE(Largest(next, truth), 1) << "the frame after the change";
+    const int builds = renderer->pictureBuilds();
+    Settle(*renderer, ctx, &truth);
+    if (GetParam().redraws) {
+        EXPECT_GT(renderer->pictureBuilds(), builds) << "the pictures are drawn again for the new look";
+    } else {
+        EXPECT_EQ(renderer->pictureBuilds(), builds) << "the pictures are only moved";
+    }
+    EXPECT_LE(Largest(Frame(*renderer, ctx, true), truth), 1) << "the new pictures copied";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TilemapPictures,
+    ::testing::Values(
+        PictureChange{"RepaintedCell",
+                      [](Tilemap& map, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>& moss) {
+                          map.SetTile({11, 1, 0}, moss);
+                      }},
+        PictureChange{"ErasedCell",
+                      [](Tilemap& map, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>&) {
+                          map.SetTile({9, 2, 0}, nullptr);
+                      }},
+        PictureChange{"CameraScale",
+                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&) {
+                          ctx = View(9.1f, 10.37f, 1.21f);
+                      }},
+        PictureChange{"RendererColour",
+                      [](Tilemap&, TilemapRenderer& renderer, RenderContext&, const std::shared_ptr<PlainTile>&) {
+                          renderer.color = Color{1.0f, 0.5f, 0.25f, 0.8f};
+                      }},
+        PictureChange{"FractionOfAPixel",
+                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&) {
+                          ctx = View(7.3f, 10.37f + 0.45f / 7.3f, 1.21f);
+                      }},
+        PictureChange{"WholePixels",
+                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&) {
+                          ctx.worldToPixel = Matrix2D::Translate({3.0f, -2.0f}) * ctx.worldToPixel;
+                      },
+                      false}),
+    [](const ::testing::TestParamInfo<PictureChange>& param) { return std::string(param.param.name); });
+
+// Pictures are memory; those of chunks long off screen are given back, those on screen are kept.
+TEST_F(TilemapTest, PicturesOfChunksLongOffScreenAreReleased) {
+    auto rock = NoisyTile(3);
+    Paint(-20, -12, 40, 3, rock);
+    Paint(300, -12, 360, 3, rock);  // the same cells 20 chunks along
+    auto* renderer = object_->AddComponent<TilemapRenderer>();
+    const RenderContext here = View(7.3f, 10.37f, 1.21f), there = View(7.3f, 330.37f, 1.21f);
+    Settle(*renderer, here);
+    const size_t herePictures = renderer->pictureBytes();
+    ASSERT_GT(herePictures, 0u);
+    Settle(*renderer, there);
+    EXPECT_GT(renderer->pictureBytes(), herePictures) << "both places hold pictures for a while";
+    for (int i = 0; i < 300; ++i) Frame(*renderer, there, true);
+    EXPECT_EQ(renderer->lastCopiedChunks(), renderer->lastDrawnChunks()) << "the chunks on screen keep theirs";
+    EXPECT_EQ(renderer->pictureBytes(), herePictures) << "only the pictures on screen are left (the same layout)";
 }
 
 struct OutlineCase {
