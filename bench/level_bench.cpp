@@ -2,7 +2,7 @@
 // after the intro: every behaviour, the physics steps and the UI pass without drawing (budget 1 ms), and
 // the same frame with the software render of the world and the heads-up display at 1280x720 (budget 8 ms);
 // each without a kept best run (ghost:0) and with one, whose ghost car then drives beside the player (ghost:1;
-// the ghost's budget is 0.2 ms a frame over the other).
+// the ghost's budget is 0.2 ms a frame over the other), and the ghost's own share measured in pairs.
 // The recorder's own work per frame (budget 0.02 ms).
 // Then the peak resident memory of a whole headless run of the level by the real executable (budget 120 MB).
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +34,7 @@
 #include "engine/render/Rasterizer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderWorkers.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/ProjectSettings.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
@@ -161,6 +163,58 @@ BENCHMARK(BM_LevelFrameWithSoftwareRender1280x720)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kDrivingFrames);
+
+// The ghost's own share of a driving frame, paired so that the load of a shared machine cancels out: each frame
+// (stepped untimed with drawing off) its placing is timed, then the world and the display are drawn twice, once
+// with the ghost and once without it, in turns which goes first. ghost_render_ms is the difference.
+void BM_LevelGhostShare(benchmark::State& state) {
+    if (!SetBestRun(state, true) || !StartLevel(state)) return;
+    GhostCar* ghost = GameManager::Instance->replay().ghost();
+    if (!ghost) {
+        state.SkipWithError("the level shows no ghost of its best run");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto show = [ghost](bool shown) {
+        for (const auto& r : ghost->renderers()) {
+            if (r) r->gameObject()->SetActive(shown);
+        }
+    };
+    auto drawn = [&show](bool withGhost) {
+        show(withGhost);
+        const Clock::time_point t0 = Clock::now();
+        RenderSystem::Get().Render();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    double logicMs = 0.0, withMs = 0.0, withoutMs = 0.0;
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RenderSystem::Get().SetDrawScreen(false);
+        Runtime::Get().RunFrame(kStep);
+        RenderSystem::Get().SetDrawScreen(true);
+        state.ResumeTiming();
+        const Clock::time_point t0 = Clock::now();
+        ghost->LateUpdate();
+        logicMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (frame++ % 2 == 0) {
+            withMs += drawn(true);
+            withoutMs += drawn(false);
+        } else {
+            withoutMs += drawn(false);
+            withMs += drawn(true);
+        }
+        show(ghost->shown());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ghost_logic_ms"] = logicMs / n;
+    state.counters["render_ms"] = withoutMs / n;
+    state.counters["render_with_ghost_ms"] = withMs / n;
+    state.counters["ghost_render_ms"] = (withMs - withoutMs) / n;
+    StopLevel(state);
+    ForgetBestRun();
+}
+BENCHMARK(BM_LevelGhostShare)->Unit(benchmark::kMillisecond)->Iterations(kDrivingFrames);
 
 // The recorder's share of a driving frame (budget 0.02 ms): the frame step, the pedal and the pose sample, as
 // the level's update does them, on the live level while it drives.
