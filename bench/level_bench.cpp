@@ -1,6 +1,8 @@
 // The first level with the autoplay driver at the wheel. Two frame costs, measured over 50 s of driving
 // after the intro: every behaviour, the physics steps and the UI pass without drawing (budget 1 ms), and
-// the same frame with the software render of the world and the heads-up display at 1280x720 (budget 8 ms).
+// the same frame with the software render of the world and the heads-up display at 1280x720 (budget 8 ms);
+// each without a kept best run (ghost:0) and with one, whose ghost car then drives beside the player (ghost:1;
+// the ghost's budget is 0.2 ms a frame over the other), and the ghost's own share measured in pairs.
 // The recorder's own work per frame (budget 0.02 ms).
 // Then the peak resident memory of a whole headless run of the level by the real executable (budget 120 MB).
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,11 +34,13 @@
 #include "engine/render/Rasterizer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderWorkers.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/ProjectSettings.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/SceneManager.h"
 #include "framework/popup/PopupManager.h"
 #include "game/level/GameManager.h"
+#include "game/replay/GhostCar.h"
 #include "game/replay/LevelReplay.h"
 
 extern char** environ;
@@ -47,13 +52,16 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kDrivingFrames = 3000;
 
+void UseBenchData() {
+    Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
+    Application::SetPersistentDataPath((std::filesystem::temp_directory_path() / "bramblix-level-bench").string());
+}
+
 bool PrepareRun(benchmark::State& state, int width, int height) {
     Log::SetStderrEnabled(false);
-    Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
+    UseBenchData();
     Application::SetHeadless(true);
     Application::SetAutoplay(true);
-    std::string data = (std::filesystem::temp_directory_path() / "bramblix-level-bench").string();
-    Application::SetPersistentDataPath(data);
     ProjectSettings::Load();
     Runtime::Get().Reset();
     bramblix::RegisterAllTypes();
@@ -92,21 +100,121 @@ void StopLevel(benchmark::State& state) {
     Display::Shutdown();
 }
 
-void BM_LevelFrameLogicAndPhysics(benchmark::State& state) {
-    if (!StartLevel(state)) return;
-    RenderSystem::Get().SetDrawScreen(false);
-    for (auto _ : state) Runtime::Get().RunFrame(kStep);
-    StopLevel(state);
+// The level's kept best run: none, or the autoplay driver's own whole run. The driver drives the same run again
+// from the same seed, so its ghost stays on the car and on screen all the way: the dearest place to draw it.
+void ForgetBestRun() {
+    UseBenchData();
+    LevelReplay::ResetForTests();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(LevelReplay::BestPath("Level1")).parent_path(), ec);
 }
-BENCHMARK(BM_LevelFrameLogicAndPhysics)->Unit(benchmark::kMillisecond)->Iterations(kDrivingFrames);
 
-void BM_LevelFrameWithSoftwareRender1280x720(benchmark::State& state) {
-    if (!StartLevel(state)) return;
-    RenderSystem::Get().SetDrawScreen(true);
-    for (auto _ : state) Runtime::Get().RunFrame(kStep);
-    StopLevel(state);
+bool SetBestRun(benchmark::State& state, bool ghost) {
+    ForgetBestRun();
+    if (!ghost) return true;
+    if (!StartLevel(state)) return false;
+    for (int i = 0; i < 9000 && !LevelReplay::lastRun(); ++i) Runtime::Get().RunFrame(kStep);
+    Runtime::Get().Reset();
+    Display::Shutdown();
+    if (!LevelReplay::LoadBest("Level1")) {
+        state.SkipWithError("the autoplay run was not kept as the level's best");
+        return false;
+    }
+    return true;
 }
-BENCHMARK(BM_LevelFrameWithSoftwareRender1280x720)->Unit(benchmark::kMillisecond)->Iterations(kDrivingFrames);
+
+// How much of the timed drive the ghost was on screen for (0 without one).
+void CountGhost(benchmark::State& state, int shownFrames) {
+    state.counters["ghost_shown"] = static_cast<double>(shownFrames) / static_cast<double>(kDrivingFrames);
+}
+
+void DriveFrames(benchmark::State& state, bool draw) {
+    const bool ghost = state.range(0) != 0;
+    if (!SetBestRun(state, ghost) || !StartLevel(state)) return;
+    const GhostCar* car = GameManager::Instance->replay().ghost();
+    if (ghost != (car != nullptr)) {
+        state.SkipWithError(ghost ? "the level shows no ghost of its best run" : "a ghost drives without a best run");
+        return;
+    }
+    RenderSystem::Get().SetDrawScreen(draw);
+    int shown = 0;
+    for (auto _ : state) {
+        Runtime::Get().RunFrame(kStep);
+        shown += car && car->shown() ? 1 : 0;
+    }
+    CountGhost(state, shown);
+    StopLevel(state);
+    // The benches after this one measure the level without a ghost, as before it had one.
+    if (ghost) ForgetBestRun();
+}
+
+void BM_LevelFrameLogicAndPhysics(benchmark::State& state) { DriveFrames(state, false); }
+BENCHMARK(BM_LevelFrameLogicAndPhysics)
+    ->ArgName("ghost")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kDrivingFrames);
+
+void BM_LevelFrameWithSoftwareRender1280x720(benchmark::State& state) { DriveFrames(state, true); }
+BENCHMARK(BM_LevelFrameWithSoftwareRender1280x720)
+    ->ArgName("ghost")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kDrivingFrames);
+
+// The ghost's own share of a driving frame, paired so that the load of a shared machine cancels out: each frame
+// (stepped untimed with drawing off) its placing is timed, then the world and the display are drawn twice, once
+// with the ghost and once without it, in turns which goes first. ghost_render_ms is the difference.
+void BM_LevelGhostShare(benchmark::State& state) {
+    if (!SetBestRun(state, true) || !StartLevel(state)) return;
+    GhostCar* ghost = GameManager::Instance->replay().ghost();
+    if (!ghost) {
+        state.SkipWithError("the level shows no ghost of its best run");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    auto show = [ghost](bool shown) {
+        for (const auto& r : ghost->renderers()) {
+            if (r) r->gameObject()->SetActive(shown);
+        }
+    };
+    auto drawn = [&show](bool withGhost) {
+        show(withGhost);
+        const Clock::time_point t0 = Clock::now();
+        RenderSystem::Get().Render();
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    double logicMs = 0.0, withMs = 0.0, withoutMs = 0.0;
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RenderSystem::Get().SetDrawScreen(false);
+        Runtime::Get().RunFrame(kStep);
+        RenderSystem::Get().SetDrawScreen(true);
+        state.ResumeTiming();
+        const Clock::time_point t0 = Clock::now();
+        ghost->LateUpdate();
+        logicMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (frame++ % 2 == 0) {
+            withMs += drawn(true);
+            withoutMs += drawn(false);
+        } else {
+            withoutMs += drawn(false);
+            withMs += drawn(true);
+        }
+        show(ghost->shown());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ghost_logic_ms"] = logicMs / n;
+    state.counters["render_ms"] = withoutMs / n;
+    state.counters["render_with_ghost_ms"] = withMs / n;
+    state.counters["ghost_render_ms"] = (withMs - withoutMs) / n;
+    StopLevel(state);
+    ForgetBestRun();
+}
+BENCHMARK(BM_LevelGhostShare)->Unit(benchmark::kMillisecond)->Iterations(kDrivingFrames);
 
 // The recorder's share of a driving frame (budget 0.02 ms): the frame step, the pedal and the pose sample, as
 // the level's update does them, on the live level while it drives.

@@ -167,6 +167,9 @@ public:
     float boost() const { return boost_.boost(); }
     float manobraScore() const { return scoring_.manobraScore(); }
     float gameTime() const { return gameTime_; }
+    // Seconds of drive so far on the level's clock (held by pauses and tutorial freezes); the replay's poses are
+    // sampled on it.
+    float drivenTime() const { return gameTime_ - startTime_; }
     float screenShake() const { return camera_.screenShake(); }
     float timeFlipped() const { return scoring_.timeFlipped(); }
     bool groundBoosting() const { return boost_.groundBoosting(); }

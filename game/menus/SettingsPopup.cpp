@@ -48,8 +48,12 @@ void SettingsPopup::Reflect(engine::TypeBuilder<SettingsPopup>& t) {
         .Field("sfxOff", &SettingsPopup::sfxOff)
         .Field("bgmOn", &SettingsPopup::bgmOn)
         .Field("bgmOff", &SettingsPopup::bgmOff)
+        .Field("ghostButton", &SettingsPopup::ghostButton)
+        .Field("ghostOn", &SettingsPopup::ghostOn)
+        .Field("ghostOff", &SettingsPopup::ghostOff)
         .Method("ToggleSFX", &SettingsPopup::ToggleSFX)
         .Method("ToggleBGM", &SettingsPopup::ToggleBGM)
+        .Method("ToggleGhosts", &SettingsPopup::ToggleGhosts)
         .Method("SFXSliderChange", &SettingsPopup::SFXSliderChange)
         .Method("BGMSliderChange", &SettingsPopup::BGMSliderChange)
         .Method("CloseWithSound", &SettingsPopup::CloseWithSound)
@@ -60,6 +64,7 @@ void SettingsPopup::Reflect(engine::TypeBuilder<SettingsPopup>& t) {
 void SettingsPopup::Start() {
     ShowMute(sfxButton.get(), sfxSlider.get(), AudioPreferences::SFXMuted(), sfxOn, sfxOff);
     ShowMute(bgmButton.get(), bgmSlider.get(), AudioPreferences::BGMMuted(), bgmOn, bgmOff);
+    if (ghostButton) ghostButton->SetSprite(GhostsShown() ? ghostOn : ghostOff);
     // A value other than the authored one raises the sliders' change events, which store it again.
     ShowVolume(sfxSlider.get(), AudioPreferences::SFXVolume());
     ShowVolume(bgmSlider.get(), AudioPreferences::BGMVolume());
@@ -74,6 +79,16 @@ void SettingsPopup::ToggleSFX() {
 void SettingsPopup::ToggleBGM() {
     SoundManager::PlaySFX("button_press");
     FlipMute(AudioPreferences::kBGMMute, bgmButton.get(), bgmSlider.get(), bgmOn, bgmOff);
+}
+
+bool SettingsPopup::GhostsShown() { return engine::PlayerPrefs::GetInt(kGhostsKey, 1) != 0; }
+
+void SettingsPopup::ToggleGhosts() {
+    SoundManager::PlaySFX("button_press");
+    // A level's ghost reads the preference every frame, so it shows or hides at once, even under the pause.
+    const bool shown = !GhostsShown();
+    engine::PlayerPrefs::SetInt(kGhostsKey, shown ? 1 : 0);
+    if (ghostButton) ghostButton->SetSprite(shown ? ghostOn : ghostOff);
 }
 
 void SettingsPopup::SFXSliderChange(float value) {

@@ -10,11 +10,15 @@ class Slider;
 class Sprite;
 }  // namespace engine
 
-// The audio settings popup (also the level's pause popup): mute toggles and volume sliders for effects and
-// music, close, back to the main menu, and restart of the active scene.
+// The settings popup (also the level's pause popup): mute toggles and volume sliders for effects and music,
+// the ghost car of a level's best run on or off, close, back to the main menu, and restart of the active scene.
 class SettingsPopup : public PopupWindow {
 public:
     static void Reflect(engine::TypeBuilder<SettingsPopup>& t);
+
+    // The preference that shows a level's best run as a ghost car (1, the default) or not (0).
+    static constexpr const char* kGhostsKey = "ghosts";
+    static bool GhostsShown();
 
     engine::Ref<engine::Image> sfxButton;
     engine::Ref<engine::Image> bgmButton;
@@ -24,11 +28,15 @@ public:
     std::shared_ptr<engine::Sprite> sfxOff;
     std::shared_ptr<engine::Sprite> bgmOn;
     std::shared_ptr<engine::Sprite> bgmOff;
+    engine::Ref<engine::Image> ghostButton;
+    std::shared_ptr<engine::Sprite> ghostOn;
+    std::shared_ptr<engine::Sprite> ghostOff;
 
     void Start() override;
 
     void ToggleSFX();
     void ToggleBGM();
+    void ToggleGhosts();
     void SFXSliderChange(float value);
     void BGMSliderChange(float value);
     void CloseWithSound();

@@ -22,6 +22,7 @@
 #include "framework/tutorial/TutorialText.h"
 #include "game/level/GameManager.h"
 #include "game/replay/ContentFingerprint.h"
+#include "game/replay/GhostCar.h"
 #include "game/vehicle/Car.h"
 
 using engine::Log;
@@ -184,6 +185,10 @@ void LevelReplay::Start() {
         record_.fingerprint = ContentFingerprint::Of(engine::Application::contentPath(), scene_);
         record_.randomState = awakeRandom_;
         record_.fixedAccumulator = awakeAccumulator_;
+        // The best run kept for this content drives beside the player; it only draws, so recording is untouched.
+        if (std::shared_ptr<const Replay> best = LoadBest(scene_)) {
+            ghost_ = GhostCar::Create(level_, std::move(best));
+        }
     }
     // A tap that ends a tutorial freeze is an input like the pedals.
     OrvandiLib::Tutorial::TutorialText::skipHook = [](bool tapped) {
@@ -311,7 +316,10 @@ void LevelReplay::Finished(int score, int medals) {
     Keep(run);
 }
 
+GhostCar* LevelReplay::ghost() const { return ghost_.get(); }
+
 void LevelReplay::OnDestroy() {
     if (S().live == this) S().live = nullptr;
     if (mark_) engine::Destroy(mark_.get());
+    if (ghost_) engine::Destroy(ghost_->gameObject());
 }

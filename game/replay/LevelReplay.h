@@ -11,6 +11,7 @@ namespace engine {
 class GameObject;
 }
 class GameManager;
+class GhostCar;
 
 // The level's recorder and player. Recording: every level update's frame step, the pedal as the level read
 // it (keys, on-screen pedals, controller and autopilot all end there), boost, pause and resume, and taps that
@@ -61,6 +62,8 @@ public:
     bool playing() const { return static_cast<bool>(playback_); }
     bool recording() const { return recording_; }
     const Replay& recorded() const { return record_; }
+    // The best run's ghost beside a live (recorded) run; null when the level has no best run or plays a replay.
+    GhostCar* ghost() const;
 
 private:
     void Push(Replay::Input input);
@@ -86,4 +89,5 @@ private:
     uint32_t updates_ = 0;
     int lastUpdateFrame_ = -1;
     engine::Ref<engine::GameObject> mark_;
+    engine::Ref<GhostCar> ghost_;
 };

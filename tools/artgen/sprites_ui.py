@@ -423,7 +423,7 @@ for _st in ("unlocked", "locked", "finished"):
     sprite("ui", f"level_button_{_st}")(lambda st=_st: level_button(st))
 
 
-def toggle(on):
+def toggle(on, knob_icon=None):
     W, H = 184, 104
     s = Svg(W, H)
     base, light, dark = COLOURS["green" if on else "grey"]
@@ -444,11 +444,28 @@ def toggle(on):
     kx = 134 if on else 50
     s.cel(circle(kx, 46, 34), "#ffffff", "#ffffff", "#c2cadb", sw=SW, top=4, bottom=7,
           gloss=(kx - 10, 32, 12, 6, -20))
+    if knob_icon:
+        s.add(knob_icon(kx, 48, on))
+        return Sprite(s, (0.5, 0.5), note="the ghost car setting's toggle; a see-through car on the knob")
     return Sprite(s, (0.5, 0.5))
+
+
+def ghost_car_icon(x, y, on):
+    """The ghost car on the ghosts toggle's knob: the car's outline, see-through, blue when shown."""
+    body, wheel = ("#3d9cf0", "#1f64b8") if on else ("#a3abb9", "#6b7485")
+    return (f'<g transform="translate({x} {y}) scale(0.4)" opacity="{0.8 if on else 0.6}">'
+            f'<path d="M-70 4 L-46 2 L-40 -22 Q-30 -34 -18 -20 L26 -20 L34 -34 L40 -18 L62 -16 Q76 -10 74 10 '
+            f'L-70 14 Z" fill="{body}" fill-opacity="0.55" stroke="{OUTLINE}" stroke-width="10" '
+            f'stroke-linejoin="round"/>'
+            f'<circle cx="-44" cy="16" r="18" fill="{wheel}" fill-opacity="0.6" stroke="{OUTLINE}" stroke-width="8"/>'
+            f'<circle cx="48" cy="16" r="18" fill="{wheel}" fill-opacity="0.6" stroke="{OUTLINE}" stroke-width="8"/>'
+            f'</g>')
 
 
 sprite("ui", "toggle_on")(lambda: toggle(True))
 sprite("ui", "toggle_off")(lambda: toggle(False))
+sprite("ui", "toggle_ghost_on")(lambda: toggle(True, ghost_car_icon))
+sprite("ui", "toggle_ghost_off")(lambda: toggle(False, ghost_car_icon))
 
 
 @sprite("ui", "slider_track")
