@@ -60,7 +60,15 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
     ASSERT_EQ(probe.result.status, 0) << probe.result.output;
     const int popup = FirstFrame(probe.trace, "popup", "name", "EndgamePopup");
     ASSERT_GT(popup, 0) << "the level never completed:\n" << probe.result.output;
-    auto grids = e2e::Events(probe.trace, "level_grid");
+    // Each world's grid is traced on its own; the first world's is the one this loop plays through.
+    const auto gridsOf = [](const std::vector<nlohmann::json>& trace, int world) {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : e2e::Events(trace, "level_grid")) {
+            if (e["world"] == world) out.push_back(e);
+        }
+        return out;
+    };
+    auto grids = gridsOf(probe.trace, 0);
     ASSERT_FALSE(grids.empty());
     EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, false, false, false, false, false]")) << "a fresh save: level 1 only";
 
@@ -83,11 +91,15 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
     EXPECT_GE(ends[0]["medals"].get<int>(), 1) << "the time ran out with a medal";
     EXPECT_EQ(FirstFrame(run.trace, "transition", "to", "MainMenu"), home + 1) << "the popup's home button";
 
-    grids = e2e::Events(run.trace, "level_grid");
+    grids = gridsOf(run.trace, 0);
     ASSERT_GE(grids.size(), 2u);
     EXPECT_EQ(grids.front()["unlocked"], nlohmann::json::parse("[true, false, false, false, false, false]"));
     EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, true, false, false, false, false]")) << "button 2 is usable now";
     EXPECT_GT(grids.back()["frame"].get<int>(), home);
+    const auto nextWorld = gridsOf(run.trace, 1);
+    ASSERT_FALSE(nextWorld.empty());
+    EXPECT_EQ(nextWorld.back()["unlocked"], nlohmann::json::parse("[false, false, false, false, false, false]"))
+        << "one medal in the first world opens nothing in the next";
 
     std::unique_ptr<OrvandiLib::Saving::SaveGame> record;
     ASSERT_TRUE(SaveSystem::LoadGameFrom(run.dir + "/data/save.dat", record, &SaveSystem::MakeRecord<BramblixSave>));

@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import sprites_background  # noqa: E402,F401  (modules register their sprites on import)
+import sprites_canyon  # noqa: E402,F401
 import sprites_car  # noqa: E402,F401
 import sprites_particles  # noqa: E402,F401
 import sprites_prizes  # noqa: E402,F401

@@ -95,11 +95,19 @@ TEST_F(BramblixSettingsTest, TheGamesAssetRegistersEverySoundAndTheCatalog) {
     for (const auto& song : settings->gameplaySongs) EXPECT_GE(song->length(), 30.0f) << song->name();
 
     ASSERT_NE(settings->worldCollection, nullptr);
-    ASSERT_EQ(settings->worldCollection->worlds.size(), 1u);
+    ASSERT_EQ(settings->worldCollection->worlds.size(), 2u);
     EXPECT_EQ(settings->worldCollection->worlds[0]->worldName, "Vale das Colinas");
     EXPECT_EQ(settings->worldCollection->worlds[0]->levels, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6"}));
     EXPECT_NE(settings->worldCollection->worlds[0]->worldCover, nullptr);
     EXPECT_NE(settings->worldCollection->worlds[0]->worldBackground, nullptr);
+    const auto& canyon = settings->worldCollection->worlds[1];
+    EXPECT_EQ(canyon->worldName, "Cânion Vermelho");
+    EXPECT_EQ(canyon->levels,
+              (std::vector<std::string>{"Level7", "Level8", "Level9", "Level10", "Level11", "Level12"}));
+    EXPECT_NE(canyon->worldCover, nullptr);
+    EXPECT_NE(canyon->worldBackground, nullptr);
+    ASSERT_NE(canyon->gameplaySong, nullptr);
+    EXPECT_EQ(canyon->gameplaySong->assetPath(), "audio/music/drive_canyon.ogg");
 }
 
 TEST_F(BramblixSettingsTest, TheSoundServiceHoldsTheAssetsOwnTable) {
