@@ -42,6 +42,7 @@ protected:
     void TearDown() override {
         engine::Runtime::Get().Reset();
         engine::Display::Shutdown();
+        engine::Screen::SetSizeForTests(0, 0);  // a size a test set never reaches the next one
         engine::AssetDatabase::ClearCache();
         engine::Application::SetDebugBuild(false);
         std::filesystem::remove_all(content_);
