@@ -64,6 +64,17 @@ PixelBuffer PixelBuffer::FromRGBA(const uint8_t* rgba, int width, int height) {
     return b;
 }
 
+PixelBuffer PixelBuffer::Adopt(int width, int height, std::vector<uint32_t>&& pixels) {
+    PixelBuffer b;
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        return b;
+    }
+    b.width_ = width;
+    b.height_ = height;
+    b.pixels_ = std::move(pixels);
+    return b;
+}
+
 void PixelBuffer::HalveInto(const PixelBuffer& src, PixelBuffer& dst) {
     int w = std::max(1, src.width_ / 2), h = std::max(1, src.height_ / 2);
     dst.Resize(w, h);

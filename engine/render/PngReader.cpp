@@ -2,6 +2,10 @@
 
 #include <libdeflate.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -72,6 +76,84 @@ bool Unfilter(int filter, uint8_t* row, const uint8_t* prior, size_t bytes) {
     }
 }
 
+#if defined(__SSE2__)
+// Four-byte pixels: each pixel depends on the one to its left, but its four channels go together in one
+// register. Every step gives the same bytes as the loops above (RGBA rows of painted art are mostly Paeth).
+inline __m128i Load4(const uint8_t* p) {
+    int v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+inline void Store4(uint8_t* p, __m128i v) {
+    const int x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, 4);
+}
+inline __m128i Abs16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+template <>
+bool Unfilter<4>(int filter, uint8_t* row, const uint8_t* prior, size_t bytes) {
+    if (filter == 0) return true;
+    if (filter == 2) {
+        if (prior) {
+            for (size_t i = 0; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+        }
+        return true;
+    }
+    if (filter == 1 || (filter == 4 && !prior)) {
+        __m128i a = _mm_setzero_si128();
+        for (size_t i = 0; i < bytes; i += 4) {
+            a = _mm_add_epi8(a, Load4(row + i));
+            Store4(row + i, a);
+        }
+        return true;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    switch (filter) {
+        case 3: {
+            __m128i a = zero;
+            const __m128i one = _mm_set1_epi8(1);
+            for (size_t i = 0; i < bytes; i += 4) {
+                if (!prior) {
+                    // Half the left neighbour only (a floor, as pavg rounds up).
+                    const __m128i half = _mm_sub_epi8(_mm_avg_epu8(a, zero), _mm_and_si128(a, one));
+                    a = _mm_add_epi8(Load4(row + i), half);
+                } else {
+                    const __m128i b = Load4(prior + i);
+                    const __m128i avg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+                    a = _mm_add_epi8(Load4(row + i), avg);
+                }
+                Store4(row + i, a);
+            }
+            return true;
+        }
+        case 4: {
+            __m128i a = zero, c = zero;  // left and upper left, as 16-bit lanes
+            for (size_t i = 0; i < bytes; i += 4) {
+                const __m128i b = _mm_unpacklo_epi8(Load4(prior + i), zero);
+                const __m128i x = _mm_unpacklo_epi8(Load4(row + i), zero);
+                const __m128i pa = Abs16(_mm_sub_epi16(b, c));
+                const __m128i pb = Abs16(_mm_sub_epi16(a, c));
+                const __m128i pc = Abs16(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+                const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+                // Ties go to the left, then to the one above, as the format says.
+                __m128i nearest = Select(_mm_cmpeq_epi16(smallest, pb), b, c);
+                nearest = Select(_mm_cmpeq_epi16(smallest, pa), a, nearest);
+                const __m128i out = _mm_and_si128(_mm_add_epi16(x, nearest), _mm_set1_epi16(0xFF));
+                Store4(row + i, _mm_packus_epi16(out, zero));
+                a = out;
+                c = b;
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+#endif
+
 }  // namespace
 
 bool DecodeSimplePng(const uint8_t* data, size_t size, PixelBuffer& out) {
@@ -115,35 +197,40 @@ bool DecodeSimplePng(const uint8_t* data, size_t size, PixelBuffer& out) {
     const size_t bpp = colourType == 6 ? 4 : 3;
     const size_t rowBytes = static_cast<size_t>(width) * bpp;
     const size_t rawSize = (rowBytes + 1) * height;
-    std::vector<uint8_t> raw(rawSize);
+    const size_t count = static_cast<size_t>(width) * height;
+    // RGBA rows are inflated into the texture's own storage and converted in place, front to back (each pixel
+    // lands at or before where its bytes were read, after they were read): one big buffer, not two, which
+    // halves the fresh pages the kernel has to hand out. RGB pixels grow on conversion and need their own.
+    std::vector<uint32_t> store((bpp == 4 ? rawSize + 3 : count * 4) / 4);
+    std::vector<uint8_t> separate(bpp == 4 ? 0 : rawSize);
+    uint8_t* raw = bpp == 4 ? reinterpret_cast<uint8_t*>(store.data()) : separate.data();
     size_t produced = 0;
     libdeflate_decompressor* d = Decompressor();
     if (!d ||
-        libdeflate_zlib_decompress(d, compressed.data(), compressed.size(), raw.data(), rawSize, &produced) !=
+        libdeflate_zlib_decompress(d, compressed.data(), compressed.size(), raw, rawSize, &produced) !=
             LIBDEFLATE_SUCCESS ||
         produced != rawSize) {
         return false;
     }
+    // All rows first: each one's filter reads the row above as it was before conversion.
     for (size_t y = 0; y < height; ++y) {
-        uint8_t* row = raw.data() + y * (rowBytes + 1);
+        uint8_t* row = raw + y * (rowBytes + 1);
         const uint8_t* prior = y > 0 ? row - rowBytes : nullptr;
         const bool known = bpp == 4 ? Unfilter<4>(row[0], row + 1, prior, rowBytes)
                                     : Unfilter<3>(row[0], row + 1, prior, rowBytes);
         if (!known) return false;
     }
 
-    PixelBuffer pixels(static_cast<int>(width), static_cast<int>(height));
     for (size_t y = 0; y < height; ++y) {
-        const uint8_t* s = raw.data() + y * (rowBytes + 1) + 1;
-        uint32_t* o = pixels.row(static_cast<int>(y));
+        const uint8_t* s = raw + y * (rowBytes + 1) + 1;
+        uint32_t* o = store.data() + y * width;
         if (bpp == 4) {
             // Fully opaque and fully clear texels are most of any picture; both premultiply to the same bits.
             for (size_t x = 0; x < width; ++x, s += 4) {
-                const uint8_t a = s[3];
-                o[x] = a == 255 ? 0xFF000000u | (static_cast<uint32_t>(s[0]) << 16) |
-                                      (static_cast<uint32_t>(s[1]) << 8) | s[2]
+                const uint8_t r = s[0], g = s[1], b = s[2], a = s[3];
+                o[x] = a == 255 ? 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b
                        : a == 0 ? 0u
-                                : PixelBuffer::Premultiply(s[0], s[1], s[2], a);
+                                : PixelBuffer::Premultiply(r, g, b, a);
             }
         } else {
             for (size_t x = 0; x < width; ++x, s += 3) {
@@ -151,7 +238,8 @@ bool DecodeSimplePng(const uint8_t* data, size_t size, PixelBuffer& out) {
             }
         }
     }
-    out = std::move(pixels);
+    store.resize(count);
+    out = PixelBuffer::Adopt(static_cast<int>(width), static_cast<int>(height), std::move(store));
     return true;
 }
 
