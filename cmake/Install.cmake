@@ -27,5 +27,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The runtime halves of the -dev packages the build uses (Debian 12 names), and the font the text falls
 # back to. Listed by hand rather than by dpkg-shlibdeps so a sanitizer build does not drag in its runtime.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libsdl2-2.0-0 (>= 2.26), libsdl2-ttf-2.0-0 (>= 2.20), libbox2d2 (>= 2.4), libstb0, libstdc++6 (>= 12), libc6 (>= 2.36), fonts-dejavu-core")
+  "libsdl2-2.0-0 (>= 2.26), libsdl2-ttf-2.0-0 (>= 2.20), libbox2d2 (>= 2.4), libstb0, libdeflate0, libstdc++6 (>= 12), libc6 (>= 2.36), fonts-dejavu-core")
 include(CPack)

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-ttf-dev libbox2d-dev libstb-dev zlib1g-dev nlohmann-json3-dev
+  libsdl2-dev libsdl2-ttf-dev libbox2d-dev libstb-dev libdeflate-dev zlib1g-dev nlohmann-json3-dev
   fonts-dejavu-core)
 # Only the content generators in tools/ need these; the game builds from the committed files without them.
 tool_pkgs=(libvorbis-dev librsvg2-bin)

@@ -160,11 +160,8 @@ void Draw2D::DrawGeometry(const Vertex2D* vertices, int vertexCount, const int* 
     }
     for (const DrawPass& pass : passes) {
         if (pass.texture && pass.texture->empty()) continue;
-        // Mipmaps are made here, on this thread, before the workers read them.
-        if (pass.texture) {
-            pass.texture->Mip(pass.texture->mipCount() - 1);
-            pass.texture->opaque();
-        }
+        // The mip levels a triangle needs are made when the flush sets it up, on this thread, before the workers
+        // read them (Texture::Mip keeps room for the whole chain, so levels made earlier never move).
         size_t first = s.queuedVertices.size();
         for (int i = 0; i < vertexCount; ++i) {
             const Vertex2D& v = vertices[i];

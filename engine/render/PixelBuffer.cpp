@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 PixelBuffer::PixelBuffer(int width, int height, uint32_t fill) { Resize(width, height, fill); }
@@ -64,6 +68,17 @@ PixelBuffer PixelBuffer::FromRGBA(const uint8_t* rgba, int width, int height) {
     return b;
 }
 
+PixelBuffer PixelBuffer::Adopt(int width, int height, std::vector<uint32_t>&& pixels) {
+    PixelBuffer b;
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+        return b;
+    }
+    b.width_ = width;
+    b.height_ = height;
+    b.pixels_ = std::move(pixels);
+    return b;
+}
+
 void PixelBuffer::HalveInto(const PixelBuffer& src, PixelBuffer& dst) {
     int w = std::max(1, src.width_ / 2), h = std::max(1, src.height_ / 2);
     dst.Resize(w, h);
@@ -72,7 +87,25 @@ void PixelBuffer::HalveInto(const PixelBuffer& src, PixelBuffer& dst) {
         const uint32_t* r0 = src.row(std::min(src.height_ - 1, y * 2));
         const uint32_t* r1 = src.row(std::min(src.height_ - 1, y * 2 + 1));
         uint32_t* out = dst.row(y);
-        for (int x = 0; x < w; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Two pixels out of four columns of two rows a step, each channel (a + b + c + d + 2) / 4 as below.
+        // Mips of large art are made at its first draw, so this is part of a screen's first frame.
+        if (src.width_ >= 2) {
+            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+            for (; x + 2 <= w; x += 2) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x * 2));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x * 2));
+                const __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+                const __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+                const __m128i sumLeft = _mm_add_epi16(left, _mm_srli_si128(left, 8));
+                const __m128i sumRight = _mm_add_epi16(right, _mm_srli_si128(right, 8));
+                const __m128i avg = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(sumLeft, sumRight), two), 2);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(avg, zero));
+            }
+        }
+#endif
+        for (; x < w; ++x) {
             int x0 = std::min(src.width_ - 1, x * 2), x1 = std::min(src.width_ - 1, x * 2 + 1);
             uint32_t p[4] = {r0[x0], r0[x1], r1[x0], r1[x1]};
             uint32_t v = 0;

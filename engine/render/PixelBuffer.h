@@ -34,6 +34,8 @@ public:
     // Plain RGBA bytes, rows from the top (what PNG files hold).
     std::vector<uint8_t> ToRGBA() const;
     static PixelBuffer FromRGBA(const uint8_t* rgba, int width, int height);
+    // Takes premultiplied pixels already in place (a decoder that wrote them); `pixels` holds width * height.
+    static PixelBuffer Adopt(int width, int height, std::vector<uint32_t>&& pixels);
 
     static uint32_t Pack(Color straight);
     static Color Unpack(uint32_t premultiplied);

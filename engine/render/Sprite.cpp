@@ -89,7 +89,9 @@ void ReadSpriteSettings(const std::string& pngPath, Vector2& pivot, float& ppu, 
 
 std::shared_ptr<Asset> Sprite::LoadPng(const std::string& path, std::string* /*error*/) {
     std::string reason;
-    auto texture = Texture::LoadFile(AssetDatabase::FullPath(path), &reason);
+    // Only the header is read here; the pixels wait for the first draw (a decode that fails then is reported
+    // once, with the same message).
+    auto texture = Texture::OpenFile(AssetDatabase::FullPath(path), path, &reason);
     if (!texture) {
         // The asset database caches what this returns, so the message comes once per image.
         Log::Error("Image not loaded: " + path + " (" + reason + "); it draws as nothing");

@@ -15,7 +15,11 @@ Vector4 SpriteRenderer::LocalRect() const {
 Matrix2D SpriteRenderer::Flip() const { return Matrix2D::Scale({flipX ? -1.0f : 1.0f, flipY ? -1.0f : 1.0f}); }
 
 bool SpriteRenderer::WorldBounds(Vector4& bounds) const {
-    if (!sprite || sprite->empty()) {
+    // Culling asks before drawing, so it must not decode a picture that is off screen: a sprite still waiting
+    // for its pixels is taken at its header's size.
+    const bool nothing = !sprite || !sprite->texture() || sprite->rect().width <= 0.0f ||
+                         sprite->rect().height <= 0.0f || (sprite->texture()->decoded() && sprite->texture()->empty());
+    if (nothing) {
         bounds = {};
         return true;
     }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/reflect/Reflect.h"
+#include "engine/render/PngReader.h"
+#include "engine/storage/SafeFile.h"
 
 namespace engine {
 
@@ -19,6 +22,12 @@ std::shared_ptr<Texture> Texture::FromRGBA(const uint8_t* rgba, int width, int h
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::string* error) {
+    // The game's own art takes the quick path; every other image (and every damaged one, for its reason) goes
+    // to stb_image, which reads them all.
+    if (auto bytes = ReadWholeFile(fullPath)) {
+        auto t = std::make_shared<Texture>();
+        if (DecodeSimplePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), t->pixels_)) return t;
+    }
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(fullPath.c_str(), &w, &h, &n, 4);
     if (!data) {
@@ -28,6 +37,32 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::str
     auto t = FromRGBA(data, w, h);
     stbi_image_free(data);
     return t;
+}
+
+std::shared_ptr<Texture> Texture::OpenFile(const std::string& fullPath, const std::string& reportAs,
+                                           std::string* error) {
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info(fullPath.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
+        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot be read";
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>();
+    t->pending_ = PendingFile{fullPath, reportAs, w, h};
+    return t;
+}
+
+void Texture::DecodePending() const {
+    // Only the pixels change here (from not yet read to read); nothing has seen them before, so the version
+    // stays. The object itself is never const: lazily opened textures are made by OpenFile.
+    PendingFile file = std::move(*pending_);
+    pending_.reset();
+    std::string reason;
+    auto decoded = LoadFile(file.path, &reason);
+    if (!decoded) {
+        Log::Error("Image not loaded: " + file.reportAs + " (" + reason + "); it draws as nothing");
+        return;
+    }
+    const_cast<Texture*>(this)->pixels_ = std::move(decoded->pixels_);
 }
 
 void Texture::MarkChanged() { ++version_; }
@@ -40,12 +75,16 @@ int Texture::mipCount() const {
 }
 
 const PixelBuffer& Texture::Mip(int level) const {
+    Decode();
     if (level <= 0 || empty()) return pixels_;
     if (mipsVersion_ != version_) {
         mips_.clear();
         mipsVersion_ = version_;
     }
     level = std::min(level, mipCount() - 1);
+    // Levels are made only as deep as a draw asks, but batch set-up keeps pointers to the levels it picked while
+    // later triangles ask for deeper ones: room for the whole chain keeps those pointers valid.
+    if (mips_.capacity() < static_cast<size_t>(mipCount() - 1)) mips_.reserve(static_cast<size_t>(mipCount() - 1));
     while (static_cast<int>(mips_.size()) < level) {
         const PixelBuffer& from = mips_.empty() ? pixels_ : mips_.back();
         PixelBuffer next;
@@ -56,6 +95,7 @@ const PixelBuffer& Texture::Mip(int level) const {
 }
 
 bool Texture::opaque() const {
+    Decode();
     if (opaqueVersion_ != version_) {
         const uint32_t* px = pixels_.data();
         const size_t n = static_cast<size_t>(width()) * static_cast<size_t>(height());

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,22 @@ public:
     static std::shared_ptr<Texture> FromRGBA(const uint8_t* rgba, int width, int height);
     // A PNG (or any format stb_image reads); null with a reason when it cannot be read.
     static std::shared_ptr<Texture> LoadFile(const std::string& fullPath, std::string* error);
+    // The same, but only the header is read now: the pixels are decoded the first time anything needs them
+    // (drawing, reading or writing a pixel, asking whether it is empty), so art a screen never shows costs
+    // nothing. Null with a reason when the header cannot be read. A file that fails later logs one error naming
+    // `reportAs` and leaves the texture empty, which draws as nothing.
+    static std::shared_ptr<Texture> OpenFile(const std::string& fullPath, const std::string& reportAs,
+                                             std::string* error);
 
-    int width() const { return pixels_.width(); }
-    int height() const { return pixels_.height(); }
-    bool empty() const { return pixels_.empty(); }
+    // The size is known before the pixels are decoded.
+    int width() const { return pending_ ? pending_->width : pixels_.width(); }
+    int height() const { return pending_ ? pending_->height : pixels_.height(); }
+    bool empty() const {
+        Decode();
+        return pixels_.empty();
+    }
+    // False while a file opened lazily still waits for its first use.
+    bool decoded() const { return !pending_; }
 
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Clamp;
@@ -39,13 +52,25 @@ public:
     bool mipmaps = true;
 
     // Plain colours, (0, 0) at the bottom left. SetPixel changes are seen once Apply() is called.
-    Color GetPixel(int x, int y) const { return pixels_.GetPixel(x, y); }
-    void SetPixel(int x, int y, Color c) { pixels_.SetPixel(x, y, c); }
+    Color GetPixel(int x, int y) const {
+        Decode();
+        return pixels_.GetPixel(x, y);
+    }
+    void SetPixel(int x, int y, Color c) {
+        Decode();
+        pixels_.SetPixel(x, y, c);
+    }
     void Apply() { MarkChanged(); }
 
     // Level 0 for code that writes pixels directly (render targets, effects); call MarkChanged afterwards.
-    PixelBuffer& pixels() { return pixels_; }
-    const PixelBuffer& pixels() const { return pixels_; }
+    PixelBuffer& pixels() {
+        Decode();
+        return pixels_;
+    }
+    const PixelBuffer& pixels() const {
+        Decode();
+        return pixels_;
+    }
     void MarkChanged();
     // Changes whenever the pixels do; caches of processed copies compare it.
     uint64_t version() const { return version_; }
@@ -62,6 +87,18 @@ protected:
     PixelBuffer pixels_;
 
 private:
+    struct PendingFile {
+        std::string path;
+        std::string reportAs;
+        int width = 0;
+        int height = 0;
+    };
+    void Decode() const {
+        if (pending_) DecodePending();
+    }
+    void DecodePending() const;
+
+    mutable std::optional<PendingFile> pending_;
     uint64_t version_ = 1;
     mutable std::vector<PixelBuffer> mips_;  // levels 1..n
     mutable uint64_t mipsVersion_ = 0;

@@ -36,7 +36,7 @@ for f in ./usr/bin/bramblix ./usr/share/bramblix/content/catalog.json ./usr/shar
   grep -qF " $f" <<<"$list" || fail "the package lacks $f"
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libbox2d2 libstb0; do
+for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libbox2d2 libstb0 libdeflate0; do
   grep -qw "$p" <<<"$depends" || fail "the package does not depend on $p ($depends)"
 done
 echo "install and package: ok"

@@ -167,3 +167,32 @@ TEST(RasterAlignedTest, OneTexelPerPixelOnTexelCentresMatchesTheFilter) {
 }
 
 }  // namespace
+
+// Mips are halved four columns at a time where the processor allows; every texel must still be the rounded mean of
+// its 2x2 block (the last row and column repeat on odd sizes), in every channel.
+TEST(MipLevelTest, EveryTexelIsTheRoundedMeanOfItsBlockAtAnySize) {
+    std::mt19937 rng(11);
+    const int sizes[][2] = {{1, 1}, {2, 2}, {3, 5}, {7, 3}, {33, 17}, {64, 4}, {1, 9}};
+    for (const auto& size : sizes) {
+        auto t = NoisyTexture(rng, size[0], size[1], false);
+        const PixelBuffer& src = t->pixels();
+        PixelBuffer half;
+        PixelBuffer::HalveInto(src, half);
+        ASSERT_EQ(half.width(), std::max(1, size[0] / 2));
+        ASSERT_EQ(half.height(), std::max(1, size[1] / 2));
+        for (int y = 0; y < half.height(); ++y) {
+            for (int x = 0; x < half.width(); ++x) {
+                const int xs[2] = {std::min(src.width() - 1, 2 * x), std::min(src.width() - 1, 2 * x + 1)};
+                const int ys[2] = {std::min(src.height() - 1, 2 * y), std::min(src.height() - 1, 2 * y + 1)};
+                for (int shift = 0; shift < 32; shift += 8) {
+                    uint32_t sum = 2;
+                    for (int r : ys) {
+                        for (int c : xs) sum += (src.row(r)[c] >> shift) & 255u;
+                    }
+                    ASSERT_EQ((half.row(y)[x] >> shift) & 255u, sum / 4)
+                        << size[0] << "x" << size[1] << " at " << x << "," << y << " channel " << shift / 8;
+                }
+            }
+        }
+    }
+}

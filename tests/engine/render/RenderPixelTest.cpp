@@ -1,3 +1,7 @@
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
@@ -137,6 +141,46 @@ TEST_F(RenderTest, CameraRendersOnceIntoItsTargetTextureAndReadsBack) {
     RenderTexture::ReleaseTemporary(rt);
     EXPECT_EQ(RenderTexture::freeTemporaryCount(), 1);
     EXPECT_EQ(RenderTexture::GetTemporary(8, 8), rt) << "a released texture of the same size is reused";
+}
+
+// Pictures are decoded on their first draw, so a file whose header reads but whose pixels do not is reported
+// then, once, by name; one that is never drawn (off screen) is never decoded.
+TEST_F(RenderTest, AnImageBrokenPastItsHeaderIsReportedOnceAtItsFirstDrawAndDrawsNothing) {
+    OpenDisplay(40, 30);
+    WritePng("sprites/whole.png", 40, 40, kRed);  // 0.4 units: four pixels across
+    WritePng("sprites/far.png", 40, 40, kRed);
+    std::ifstream in((content_ / "sprites/whole.png").string(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 45u);
+    WriteText("sprites/cut.png", bytes.substr(0, 45));  // the signature and the header chunk, the pixels cut off
+
+    LogCapture log;
+    auto cut = AssetDatabase::Load<Sprite>("sprites/cut.png");
+    auto far = AssetDatabase::Load<Sprite>("sprites/far.png");
+    ASSERT_TRUE(cut);
+    ASSERT_TRUE(far);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "nothing is wrong until the pixels are needed";
+    EXPECT_EQ(cut->texture()->width(), 40) << "the header gives the size";
+
+    MakeCamera(1.5f, kBlue);
+    auto* shown = GameObject::Create("Cut")->AddComponent<SpriteRenderer>();
+    shown->sprite = cut;
+    auto* away = GameObject::Create("Far")->AddComponent<SpriteRenderer>();
+    away->sprite = far;
+    away->transform()->SetPosition({50, 0, 0});
+    Frame();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("Image not loaded: sprites/cut.png")) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    EXPECT_TRUE(Near(Screenshot().At(20, 15), kBlue)) << "the broken picture draws nothing";
+    for (int i = 0; i < 2; ++i) Frame();
+    EXPECT_EQ(log.Count(LogLevel::Error), 1) << "reported once, not once per frame";
+    EXPECT_TRUE(cut->empty());
+    EXPECT_FALSE(far->texture()->decoded()) << "a picture off screen is never decoded";
+
+    away->transform()->SetPosition({0, 0, 0});
+    Frame();
+    EXPECT_TRUE(Near(Screenshot().At(20, 15), kRed)) << "decoded on its first draw";
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
 }
 
 TEST_F(RenderTest, BadImagesAndShadersAreReportedOnceAndTheRestDraws) {
