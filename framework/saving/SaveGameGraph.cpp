@@ -234,7 +234,8 @@ public:
                 stars.Set(i++, p && p->AsBoolean());
             });
         }
-        *memo = level;
+        // Class() has refused anything but a reference, so memo is set; the compiler cannot see that.
+        if (memo) *memo = level;
         return level;
     }
 
@@ -246,7 +247,8 @@ public:
         auto wrapper = std::make_shared<ComposedLevelDataList::Wrapper>();
         wrapper->list = List<SaveGame::LevelPtr>(Field(object, "list"), SaveGameGraph::kLevelDataClass, "a world's levels",
                                                  [this](const Value& slot) { return Level(slot); });
-        *memo = wrapper;
+        // Class() has refused anything but a reference, so memo is set; the compiler cannot see that.
+        if (memo) *memo = wrapper;
         return wrapper;
     }
 

@@ -1,11 +1,13 @@
 #include "framework/saving/SaveGameGraph.h"
 
+#include <bit>
 #include <deque>
 #include <unordered_map>
 
 #include "engine/storage/nrbf/StreamWriter.h"
 #include "framework/saving/ComposedLevelDataList.h"
 #include "framework/saving/SaveGameLayouts.h"
+#include "framework/saving/SharedSlab.h"
 
 namespace OrvandiLib::Saving {
 
@@ -20,7 +22,10 @@ namespace {
 // must hold exactly those bytes; values are taken from the input where the writer would put them.
 class LayoutReader {
 public:
-    explicit LayoutReader(std::string_view in) : in_(in), w_(scratch_) {
+    explicit LayoutReader(std::string_view in)
+        // A level takes about 40 bytes of the stream with its ranking and its slot; the slab's first block is
+        // sized by that, so the usual save costs one block for all its levels.
+        : in_(in), w_(scratch_), slab_(in.size() / 40 + 1, sizeof(SaveGame::LevelData)) {
         w_.Reserve(4096);
         // Records of the writer's objects take 13 bytes and more; a smaller table keeps the allocation modest.
         queue_.reserve(in.size() / 16 + 4);
@@ -124,7 +129,7 @@ private:
     bool F32(float& out) {
         uint64_t v;
         if (!Raw(v, 4)) return false;
-        out = Primitive{v, PrimitiveType::Single}.AsSingle();
+        out = std::bit_cast<float>(static_cast<uint32_t>(v));
         return true;
     }
     bool Bool(bool& out) {
@@ -142,24 +147,24 @@ private:
     }
 
     // The root's class name, found past the library records that precede its record.
-    std::string PeekRootClass() const {
+    std::string_view PeekRootClass() const {
         size_t at = pos_;
-        auto str = [&](std::string& out) {
+        auto str = [&](std::string_view& out) {
             if (at >= in_.size() || static_cast<uint8_t>(in_[at]) >= 0x80) return false;
             size_t n = static_cast<uint8_t>(in_[at++]);
             if (in_.size() - at < n) return false;
-            out.assign(in_.substr(at, n));
+            out = in_.substr(at, n);
             at += n;
             return true;
         };
-        std::string name;
+        std::string_view name;
         while (at < in_.size() && static_cast<uint8_t>(in_[at]) == static_cast<uint8_t>(RecordType::BinaryLibrary)) {
             at += 5;
             if (!str(name)) return {};
         }
         if (at + 5 > in_.size() || static_cast<uint8_t>(in_[at]) != static_cast<uint8_t>(RecordType::ClassWithMembersAndTypes)) return {};
         at += 5;
-        return str(name) ? name : std::string{};
+        return str(name) ? name : std::string_view{};
     }
 
     // A member that is null or refers to a new object (built by make, which queues it).
@@ -195,22 +200,24 @@ private:
         levels_.clear();
     }
 
-    // An element: a reference to a new object, or to one already read (an entry held in two places).
+    // An element: a reference to a new object, or to one already read (an entry held in two places). Entries
+    // are found by id through the slot that holds them: `out` is reserved for the whole array before its first
+    // element and then moved, never copied, into its list, so the slot stays put for the rest of the read.
     template <class T>
-    bool Element(Node::Kind kind, std::vector<std::shared_ptr<T>>& out, std::vector<std::shared_ptr<T>>& byId) {
+    bool Element(Node::Kind kind, std::vector<std::shared_ptr<T>>& out, std::vector<const std::shared_ptr<T>*>& byId) {
         if (Peek() != static_cast<uint8_t>(RecordType::MemberReference)) return false;
         int32_t target = PeekI32(1);
         if (target > 0 && static_cast<size_t>(target) < byId.size() && byId[static_cast<size_t>(target)]) {
             pos_ += 5;
-            out.push_back(byId[static_cast<size_t>(target)]);
+            out.push_back(*byId[static_cast<size_t>(target)]);
             return true;
         }
-        auto object = std::make_shared<T>();
+        std::shared_ptr<T> object = slab_.Make<T>();
         if (!New(kind, object.get())) return false;
-        int32_t id = queue_.back().id;
-        if (byId.size() <= static_cast<size_t>(id)) byId.resize(static_cast<size_t>(id) * 2 + 16);
-        byId[static_cast<size_t>(id)] = object;
+        size_t id = static_cast<size_t>(queue_.back().id);
+        if (byId.size() <= id) byId.resize(std::max(id * 2 + 16, queue_.capacity()), nullptr);
         out.push_back(std::move(object));
+        byId[id] = &out.back();
         return true;
     }
 
@@ -219,9 +226,9 @@ private:
         // The length is what the header says; the rest of the header must be the writer's.
         int32_t capacity = PeekI32(10);
         if (capacity < list.size || capacity < 0 || static_cast<size_t>(list.size) > Left() / 5) return false;
-        items_.reserve(static_cast<size_t>(list.size));
-        worlds_.reserve(static_cast<size_t>(list.size));
-        levels_.reserve(static_cast<size_t>(list.size));
+        if (list.items) items_.reserve(static_cast<size_t>(list.size));
+        if (list.worlds) worlds_.reserve(static_cast<size_t>(list.size));
+        if (list.levels) levels_.reserve(static_cast<size_t>(list.size));
         ArrayObject& shape = Shape(elementClass);
         shape.lengths[0] = capacity;
         w_.ArrayRecord(id, shape);
@@ -295,8 +302,7 @@ private:
                 }
                 pos_ += 10;
                 if (Left() < static_cast<size_t>(length)) return false;
-                flags.assign(static_cast<size_t>(length), false);
-                for (size_t i = 0; i < static_cast<size_t>(length); ++i) flags.Set(i, in_[pos_ + i] != 0);
+                flags.AssignBytes(reinterpret_cast<const unsigned char*>(in_.data() + pos_), static_cast<size_t>(length));
                 pos_ += static_cast<size_t>(length);
                 return true;
             }
@@ -335,8 +341,9 @@ private:
     std::vector<SaveGame::InventoryItem> items_;
     std::vector<ComposedLevelDataList::WrapperPtr> worlds_;
     std::vector<SaveGame::LevelPtr> levels_;
-    std::vector<ComposedLevelDataList::WrapperPtr> wrappersById_;
-    std::vector<SaveGame::LevelPtr> levelsById_;
+    SharedSlab slab_;  // the levels and worlds read
+    std::vector<const ComposedLevelDataList::WrapperPtr*> wrappersById_;
+    std::vector<const SaveGame::LevelPtr*> levelsById_;
 };
 
 }  // namespace
