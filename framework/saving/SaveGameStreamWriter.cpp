@@ -1,5 +1,6 @@
 #include "framework/saving/SaveGameGraph.h"
 
+#include <bit>
 #include <unordered_map>
 
 #include "engine/storage/nrbf/StreamWriter.h"
@@ -156,21 +157,34 @@ private:
             case Node::Level: {
                 const auto& level = *static_cast<const SaveGame::LevelData*>(node.p);
                 w_.ClassRecord(current_, l.level);
-                w_.RawPrimitive(Primitive::Boolean(level.unlocked), PrimitiveType::Boolean);
-                w_.RawPrimitive(Primitive::Boolean(level.finished), PrimitiveType::Boolean);
-                if (level.ranking) Queue(Node::Ranking, &*level.ranking);
-                else w_.Null();
-                w_.RawPrimitive(Primitive::Single(level.bestTime), PrimitiveType::Single);
+                // The members in one reservation: two flags, the ranking (a reference or a null), the time.
+                int32_t ranking = 0;
+                if (level.ranking) {
+                    ranking = w_.NextId();
+                    queue_.push_back(Node{Node::Ranking, &*level.ranking, ranking});
+                }
+                char* p = w_.Room(ranking ? 11 : 7);
+                *p++ = level.unlocked ? 1 : 0;
+                *p++ = level.finished ? 1 : 0;
+                if (ranking) {
+                    *p++ = static_cast<char>(RecordType::MemberReference);
+                    StreamWriter::Put32(p, static_cast<uint32_t>(ranking));
+                    p += 4;
+                } else {
+                    *p++ = static_cast<char>(RecordType::ObjectNull);
+                }
+                StreamWriter::Put32(p, std::bit_cast<uint32_t>(level.bestTime));
                 break;
             }
             case Node::Ranking: {
                 const auto& flags = *static_cast<const SaveGame::Ranking*>(node.p);
                 // What ArrayRecord writes for a single-dimension primitive array, without the general path.
-                w_.U8(static_cast<uint8_t>(RecordType::ArraySinglePrimitive));
-                w_.I32(current_);
-                w_.I32(static_cast<int32_t>(flags.size()));
-                w_.U8(static_cast<uint8_t>(PrimitiveType::Boolean));
-                for (bool b : flags) w_.U8(b ? 1 : 0);
+                char* p = w_.Room(10 + flags.size());
+                p[0] = static_cast<char>(RecordType::ArraySinglePrimitive);
+                StreamWriter::Put32(p + 1, static_cast<uint32_t>(current_));
+                StreamWriter::Put32(p + 5, static_cast<uint32_t>(flags.size()));
+                p[9] = static_cast<char>(PrimitiveType::Boolean);
+                for (size_t i = 0; i < flags.size(); ++i) p[10 + i] = flags[i] ? 1 : 0;
                 break;
             }
             case Node::Item: {

@@ -21,8 +21,18 @@ public:
     void End();     // also trims the output to what was written
     int32_t NextId() { return nextId_++; }
 
-    // The start of a class object's record; its member values follow.
-    void ClassRecord(int32_t id, const LayoutPtr& layout);
+    // The start of a class object's record; its member values follow. Objects of a class already described
+    // take the short record, written inline.
+    void ClassRecord(int32_t id, const LayoutPtr& layout) {
+        if (int32_t describedBy = DescribedBy(*layout)) {
+            char* p = Room(9);
+            p[0] = static_cast<char>(RecordType::ClassWithId);
+            Put32(p + 1, static_cast<uint32_t>(id));
+            Put32(p + 5, static_cast<uint32_t>(describedBy));
+            return;
+        }
+        DescribeClass(id, layout);
+    }
     // The id of the object whose record described this layout, or 0 while it is not described yet.
     int32_t DescribedBy(const ClassLayout& layout) const {
         if (&layout == lastLayout_) return lastDescribedBy_;
@@ -35,20 +45,41 @@ public:
     // The start of an array's record; its slots follow.
     void ArrayRecord(int32_t id, const ArrayObject& shape);
 
-    // Values: a member of primitive type inside a typed class, or a primitive array slot.
-    void RawPrimitive(const Primitive& p, PrimitiveType type);
+    // Values: a member of primitive type inside a typed class, or a primitive array slot. Inline: a save
+    // writes several a level.
+    void RawPrimitive(const Primitive& p, PrimitiveType type) {
+        if (type == PrimitiveType::Char) RawChar(static_cast<uint32_t>(p.bits));
+        else Bits(p.bits, PrimitiveWidth(type));
+    }
     // Values as records: untyped members, object array slots.
     void TypedPrimitive(const Primitive& p);
-    void Null();
-    void Nulls(uint64_t count);  // a run of null slots, in the shortest encoding
-    void Reference(int32_t id);
+    void Null() { Tag(RecordType::ObjectNull); }
+    void Nulls(uint64_t count) {  // a run of null slots, in the shortest encoding
+        if (count == 1) Tag(RecordType::ObjectNull);
+        else if (count != 0) NullRun(count);
+    }
+    void Reference(int32_t id) {
+        char* p = Room(5);
+        p[0] = static_cast<char>(RecordType::MemberReference);
+        Put32(p + 1, static_cast<uint32_t>(id));
+    }
     void String(int32_t id, const std::string& value);
 
     void U8(uint8_t v) { *Room(1) = static_cast<char>(v); }
-    void I32(int32_t v) { Bits(static_cast<uint32_t>(v), 4); }
+    void I32(int32_t v) { Put32(Room(4), static_cast<uint32_t>(v)); }
     void Bits(uint64_t v, int width) {
         char* p = Room(static_cast<size_t>(width));
         for (int i = 0; i < width; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    // Room for n bytes that the caller fills (with Put32 and plain stores) before writing anything else.
+    char* Room(size_t n) {
+        if (used_ + n > out_.size()) Grow(n);
+        char* p = out_.data() + used_;
+        used_ += n;
+        return p;
+    }
+    static void Put32(char* p, uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
     // What has been written so far (End trims the output; this does not).
     std::string_view Written() const { return std::string_view(out_.data(), used_); }
@@ -64,12 +95,12 @@ private:
 
     void Tag(RecordType t) { U8(static_cast<uint8_t>(t)); }
     // The output grows in large steps and is written through a pointer; End trims it.
-    char* Room(size_t n) {
-        if (used_ + n > out_.size()) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
-        char* p = out_.data() + used_;
-        used_ += n;
-        return p;
-    }
+    void Grow(size_t n);
+    // A class record for a layout DescribedBy does not know: a reference to an equal description met
+    // before, or the description itself.
+    void DescribeClass(int32_t id, const LayoutPtr& layout);
+    void RawChar(uint32_t codePoint);
+    void NullRun(uint64_t count);
     void LengthPrefixed(const std::string& s);
     int32_t LibraryId(const std::string& name);
     void TypeInfo(const TypeRef& type);
