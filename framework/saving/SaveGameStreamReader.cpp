@@ -1,6 +1,7 @@
 #include "framework/saving/SaveGameGraph.h"
 
 #include <bit>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
@@ -83,6 +84,11 @@ private:
     // strings) are checked directly as well; only class and array descriptions are rendered and compared.
     bool Raw(uint64_t& v, int width) {
         if (Left() < static_cast<size_t>(width)) return false;
+        if (width == 4) {
+            v = Load32(in_.data() + pos_);
+            pos_ += 4;
+            return true;
+        }
         v = 0;
         for (int i = 0; i < width; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(in_[pos_ + static_cast<size_t>(i)])) << (8 * i);
         pos_ += static_cast<size_t>(width);
@@ -141,9 +147,17 @@ private:
     uint8_t Peek(size_t ahead = 0) const { return Left() > ahead ? static_cast<uint8_t>(in_[pos_ + ahead]) : 0xFF; }
     int32_t PeekI32(size_t ahead) const {
         if (Left() < ahead + 4) return -1;
+        return static_cast<int32_t>(Load32(in_.data() + pos_ + ahead));
+    }
+    // Four little-endian bytes; one load where the machine is little-endian.
+    static uint32_t Load32(const char* p) {
         uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(in_[pos_ + ahead + i])) << (8 * i);
-        return static_cast<int32_t>(v);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p, 4);
+        } else {
+            for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+        }
+        return v;
     }
 
     // The root's class name, found past the library records that precede its record.
@@ -179,11 +193,10 @@ private:
         return ExpectReference(id);
     }
 
-    bool List(Pending& list, const LayoutPtr& layout, std::string_view elementClass, Node::Kind arrayKind, int32_t id) {
+    bool List(Pending& list, const LayoutPtr& layout, ElementClass elementClass, Node::Kind arrayKind, int32_t id) {
         if (!ClassRecord(id, layout) || Peek() != static_cast<uint8_t>(RecordType::MemberReference)) return false;
         int32_t target = PeekI32(1);
-        auto shared = emptyArrays_.find(elementClass);
-        if (shared != emptyArrays_.end() && target == shared->second) {
+        if (emptyArrays_[elementClass] != 0 && target == emptyArrays_[elementClass]) {
             if (!ExpectReference(target) || !I32(list.size) || !I32(list.version) || list.size != 0) return false;
             Restore(list, 0);
             return true;
@@ -215,27 +228,26 @@ private:
         std::shared_ptr<T> object = slab_.Make<T>();
         if (!New(kind, object.get())) return false;
         size_t id = static_cast<size_t>(queue_.back().id);
-        if (byId.size() <= id) byId.resize(std::max(id * 2 + 16, queue_.capacity()), nullptr);
+        if (byId.size() <= id) byId.resize(id * 2 + 16, nullptr);
         out.push_back(std::move(object));
         byId[id] = &out.back();
         return true;
     }
 
     template <class Each>
-    bool Array(Pending& list, std::string_view elementClass, int32_t id, Each each) {
+    bool Array(Pending& list, ElementClass elementClass, int32_t id, Each each) {
         // The length is what the header says; the rest of the header must be the writer's.
         int32_t capacity = PeekI32(10);
         if (capacity < list.size || capacity < 0 || static_cast<size_t>(list.size) > Left() / 5) return false;
         if (list.items) items_.reserve(static_cast<size_t>(list.size));
         if (list.worlds) worlds_.reserve(static_cast<size_t>(list.size));
         if (list.levels) levels_.reserve(static_cast<size_t>(list.size));
-        ArrayObject& shape = Shape(elementClass);
-        shape.lengths[0] = capacity;
-        w_.ArrayRecord(id, shape);
+        w_.ArrayRecord(id, L().elements[elementClass], capacity);
         if (!Sync()) return false;
         if (capacity == 0) {
             // The writer writes an empty array only as the one all empty lists of its class share.
-            if (!emptyArrays_.try_emplace(elementClass, id).second) return false;
+            if (emptyArrays_[elementClass] != 0) return false;
+            emptyArrays_[elementClass] = id;
         }
         for (int32_t i = 0; i < list.size; ++i) {
             if (!each()) return false;
@@ -245,12 +257,6 @@ private:
         return true;
     }
 
-    ArrayObject& Shape(std::string_view elementClass) {
-        auto [it, fresh] = shapes_.try_emplace(elementClass);
-        if (fresh) it->second.element = TypeRef::OfClass(std::string(elementClass), kLibrary);
-        return it->second;
-    }
-
     bool Read(const Node& node) {
         const Layouts& l = L();
         switch (node.kind) {
@@ -258,21 +264,21 @@ private:
                 return ClassRecord(node.id, l.table) && New(Node::WorldList, &pending_.emplace_back(Pending{
                                           nullptr, &static_cast<ComposedLevelDataList*>(node.p)->levels, nullptr}));
             case Node::WorldList:
-                return List(*static_cast<Pending*>(node.p), l.wrapperList, SaveGameGraph::kWrapperClass, Node::WorldArray, node.id);
+                return List(*static_cast<Pending*>(node.p), l.wrapperList, kWorlds, Node::WorldArray, node.id);
             case Node::LevelList:
-                return List(*static_cast<Pending*>(node.p), l.levelList, SaveGameGraph::kLevelDataClass, Node::LevelArray, node.id);
+                return List(*static_cast<Pending*>(node.p), l.levelList, kLevels, Node::LevelArray, node.id);
             case Node::ItemList:
-                return List(*static_cast<Pending*>(node.p), l.itemList, SaveGameGraph::kInventoryItemClass, Node::ItemArray, node.id);
+                return List(*static_cast<Pending*>(node.p), l.itemList, kItems, Node::ItemArray, node.id);
             case Node::WorldArray:
-                return Array(*static_cast<Pending*>(node.p), SaveGameGraph::kWrapperClass, node.id,
+                return Array(*static_cast<Pending*>(node.p), kWorlds, node.id,
                              [this] { return Element(Node::Wrapper, worlds_, wrappersById_); });
             case Node::LevelArray:
-                return Array(*static_cast<Pending*>(node.p), SaveGameGraph::kLevelDataClass, node.id,
+                return Array(*static_cast<Pending*>(node.p), kLevels, node.id,
                              [this] { return Element(Node::Level, levels_, levelsById_); });
             case Node::ItemArray:
                 // Entries are held by value: each item node fills its slot in place, which stays put because the
                 // slots are reserved in advance and the vector is moved, not copied, into the list.
-                return Array(*static_cast<Pending*>(node.p), SaveGameGraph::kInventoryItemClass, node.id, [this] {
+                return Array(*static_cast<Pending*>(node.p), kItems, node.id, [this] {
                     items_.emplace_back();
                     return New(Node::Item, &items_.back());
                 });
@@ -336,8 +342,7 @@ private:
     size_t checked_ = 0;
     std::vector<Node> queue_;
     std::deque<Pending> pending_;  // stable addresses
-    std::unordered_map<std::string_view, int32_t> emptyArrays_;  // keys are the class name constants
-    std::unordered_map<std::string_view, ArrayObject> shapes_;
+    int32_t emptyArrays_[3] = {};  // by element class: the id of the empty array its lists share, or 0
     std::vector<SaveGame::InventoryItem> items_;
     std::vector<ComposedLevelDataList::WrapperPtr> worlds_;
     std::vector<SaveGame::LevelPtr> levels_;

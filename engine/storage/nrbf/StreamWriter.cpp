@@ -28,10 +28,10 @@ void StreamWriter::LengthPrefixed(const std::string& s) {
 }
 
 int32_t StreamWriter::LibraryId(const std::string& name) {
-    auto it = libraries_.find(name);
+    auto it = libraries_.find(std::string_view(name));
     if (it != libraries_.end()) return it->second;
     int32_t id = nextId_++;
-    libraries_.emplace(name, id);
+    libraries_.emplace(std::pmr::string(name, &arena_), id);
     Tag(RecordType::BinaryLibrary);
     I32(id);
     LengthPrefixed(name);
@@ -57,7 +57,7 @@ void StreamWriter::DescribeClass(int32_t id, const LayoutPtr& layoutPtr) {
     const ClassLayout& layout = *layoutPtr;
     // Objects of one class usually share one layout object; compare by name and content only otherwise.
     int32_t describedBy = 0;
-    if (auto known = described_.find(layout.name); known != described_.end() && *known->second.layout == layout) {
+    if (auto known = described_.find(std::string_view(layout.name)); known != described_.end() && *known->second.layout == layout) {
         describedBy = known->second.id;
         byLayout_.emplace(&layout, describedBy);
     }
@@ -86,12 +86,35 @@ void StreamWriter::DescribeClass(int32_t id, const LayoutPtr& layoutPtr) {
     }
     if (!system) I32(libraryId);
     // A new description under a known name supersedes the old one for every later object.
-    if (described_.count(layout.name)) {
+    auto [known, fresh] = described_.try_emplace(std::pmr::string(layout.name, &arena_));
+    if (!fresh) {
         byLayout_.clear();
         lastLayout_ = nullptr;
     }
-    described_[layout.name] = {id, layoutPtr};
+    known->second = {id, layoutPtr};
     byLayout_[&layout] = id;
+}
+
+void StreamWriter::ArrayRecord(int32_t id, const TypeRef& element, int32_t length) {
+    if (element.kind == BinaryType::Primitive) {
+        Tag(RecordType::ArraySinglePrimitive);
+        I32(id);
+        I32(length);
+        U8(static_cast<uint8_t>(element.primitive));
+    } else if (element.kind == BinaryType::Object || element.kind == BinaryType::String) {
+        Tag(element.kind == BinaryType::Object ? RecordType::ArraySingleObject : RecordType::ArraySingleString);
+        I32(id);
+        I32(length);
+    } else {
+        if (element.kind == BinaryType::Class) LibraryId(element.library);
+        Tag(RecordType::BinaryArray);
+        I32(id);
+        U8(static_cast<uint8_t>(ArrayShape::Single));
+        I32(1);
+        I32(length);
+        U8(static_cast<uint8_t>(element.kind));
+        TypeInfo(element);
+    }
 }
 
 void StreamWriter::ArrayRecord(int32_t id, const ArrayObject& array) {

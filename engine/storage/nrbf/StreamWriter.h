@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +18,8 @@ namespace engine::nrbf {
 class StreamWriter {
 public:
     explicit StreamWriter(std::string& out) : out_(out) { out_.clear(); }
+    StreamWriter(const StreamWriter&) = delete;
+    StreamWriter& operator=(const StreamWriter&) = delete;
 
     void Header();  // root id 1
     void End();     // also trims the output to what was written
@@ -44,6 +48,8 @@ public:
     }
     // The start of an array's record; its slots follow.
     void ArrayRecord(int32_t id, const ArrayObject& shape);
+    // The same for a single-dimension array from 0, without an ArrayObject to describe it.
+    void ArrayRecord(int32_t id, const TypeRef& element, int32_t length);
 
     // Values: a member of primitive type inside a typed class, or a primitive array slot. Inline: a save
     // writes several a level.
@@ -108,9 +114,19 @@ private:
     std::string& out_;
     size_t used_ = 0;
     int32_t nextId_ = 1;
-    std::unordered_map<std::string, int32_t> libraries_;
-    std::unordered_map<std::string, Described> described_;
-    std::unordered_map<const ClassLayout*, int32_t> byLayout_;
+    // The tables below live in the writer itself while they are small (a save has seven classes and one
+    // library), so a stream costs no allocation for its bookkeeping; larger graphs spill to the heap.
+    alignas(std::max_align_t) std::byte local_[3072];
+    std::pmr::monotonic_buffer_resource arena_{local_, sizeof local_};
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    template <class T>
+    using ByName = std::pmr::unordered_map<std::pmr::string, T, NameHash, std::equal_to<>>;
+    ByName<int32_t> libraries_{&arena_};
+    ByName<Described> described_{&arena_};
+    std::pmr::unordered_map<const ClassLayout*, int32_t> byLayout_{&arena_};
     // Objects of one class tend to come in runs.
     mutable const ClassLayout* lastLayout_ = nullptr;
     mutable int32_t lastDescribedBy_ = 0;
