@@ -49,7 +49,11 @@ public:
             }))
             return nullptr;
         for (size_t next = 0; next < queue_.size(); ++next) {
-            if (!Read(queue_[next])) return nullptr;
+            // A copy: reading may queue more nodes and move the queue. Levels and their rankings, most of a
+            // save, skip the general dispatch.
+            const Node node = queue_[next];
+            bool ok = node.kind == Node::Level ? LevelRecord(node) : node.kind == Node::Ranking ? RankingRecord(node) : Read(node);
+            if (!ok) return nullptr;
         }
         if (!Expect(RecordType::MessageEnd)) return nullptr;
         return save;
@@ -218,19 +222,21 @@ private:
     // element and then moved, never copied, into its list, so the slot stays put for the rest of the read.
     template <class T>
     bool Element(Node::Kind kind, std::vector<std::shared_ptr<T>>& out, std::vector<const std::shared_ptr<T>*>& byId) {
-        if (Peek() != static_cast<uint8_t>(RecordType::MemberReference)) return false;
-        int32_t target = PeekI32(1);
+        if (Left() < 5 || static_cast<uint8_t>(in_[pos_]) != static_cast<uint8_t>(RecordType::MemberReference)) return false;
+        int32_t target = static_cast<int32_t>(Load32(in_.data() + pos_ + 1));
+        pos_ += 5;
         if (target > 0 && static_cast<size_t>(target) < byId.size() && byId[static_cast<size_t>(target)]) {
-            pos_ += 5;
             out.push_back(*byId[static_cast<size_t>(target)]);
             return true;
         }
+        // Otherwise the reference is to the next object, as a new entry's is.
+        int32_t id = w_.NextId();
+        if (target != id) return false;
         std::shared_ptr<T> object = slab_.Make<T>();
-        if (!New(kind, object.get())) return false;
-        size_t id = static_cast<size_t>(queue_.back().id);
-        if (byId.size() <= id) byId.resize(id * 2 + 16, nullptr);
+        queue_.push_back(Node{kind, object.get(), id});
+        if (byId.size() <= static_cast<size_t>(id)) byId.resize(static_cast<size_t>(id) * 2 + 16, nullptr);
         out.push_back(std::move(object));
-        byId[id] = &out.back();
+        byId[static_cast<size_t>(id)] = &out.back();
         return true;
     }
 
@@ -254,6 +260,54 @@ private:
         }
         if (!ExpectNulls(static_cast<uint64_t>(capacity - list.size))) return false;
         Restore(list, capacity);
+        return true;
+    }
+
+    // A level in the usual case: the short class record, two flags, the ranking (a null, or a reference to the
+    // array read next) and the time, checked and taken in one go. The first level (which describes the class)
+    // and a stream too short for the longest form take the checks one by one.
+    bool LevelRecord(const Node& node) {
+        int32_t describedBy = w_.DescribedBy(*L().level);
+        if (describedBy == 0 || Left() < 20) return Read(node);
+        auto& level = *static_cast<SaveGame::LevelData*>(node.p);
+        const char* p = in_.data() + pos_;
+        if (static_cast<uint8_t>(p[0]) != static_cast<uint8_t>(RecordType::ClassWithId) ||
+            Load32(p + 1) != static_cast<uint32_t>(node.id) || Load32(p + 5) != static_cast<uint32_t>(describedBy)) {
+            return false;
+        }
+        level.unlocked = p[9] != 0;
+        level.finished = p[10] != 0;
+        size_t at = 12;
+        if (static_cast<uint8_t>(p[11]) == static_cast<uint8_t>(RecordType::ObjectNull)) {
+            level.ranking.reset();
+        } else {
+            if (!level.ranking) level.ranking.emplace();
+            int32_t id = w_.NextId();
+            queue_.push_back(Node{Node::Ranking, &*level.ranking, id});
+            if (static_cast<uint8_t>(p[11]) != static_cast<uint8_t>(RecordType::MemberReference) ||
+                Load32(p + 12) != static_cast<uint32_t>(id)) {
+                return false;
+            }
+            at = 16;
+        }
+        level.bestTime = std::bit_cast<float>(Load32(p + at));
+        pos_ += at + 4;
+        return true;
+    }
+
+    // An array of flags: tag, id, length and element type, then one byte a flag.
+    bool RankingRecord(const Node& node) {
+        auto& flags = *static_cast<SaveGame::Ranking*>(node.p);
+        int32_t length = PeekI32(5);
+        if (length < 0 || static_cast<size_t>(length) > Left()) return false;
+        if (Peek() != static_cast<uint8_t>(RecordType::ArraySinglePrimitive) || PeekI32(1) != node.id ||
+            Peek(9) != static_cast<uint8_t>(PrimitiveType::Boolean)) {
+            return false;
+        }
+        pos_ += 10;
+        if (Left() < static_cast<size_t>(length)) return false;
+        flags.AssignBytes(reinterpret_cast<const unsigned char*>(in_.data() + pos_), static_cast<size_t>(length));
+        pos_ += static_cast<size_t>(length);
         return true;
     }
 
@@ -297,21 +351,7 @@ private:
                 }
                 return F32(level.bestTime);
             }
-            case Node::Ranking: {
-                auto& flags = *static_cast<SaveGame::Ranking*>(node.p);
-                int32_t length = PeekI32(5);
-                if (length < 0 || static_cast<size_t>(length) > Left()) return false;
-                // An array of flags: tag, id, length and element type, then one byte a flag.
-                if (Peek() != static_cast<uint8_t>(RecordType::ArraySinglePrimitive) || PeekI32(1) != node.id ||
-                    Peek(9) != static_cast<uint8_t>(PrimitiveType::Boolean)) {
-                    return false;
-                }
-                pos_ += 10;
-                if (Left() < static_cast<size_t>(length)) return false;
-                flags.AssignBytes(reinterpret_cast<const unsigned char*>(in_.data() + pos_), static_cast<size_t>(length));
-                pos_ += static_cast<size_t>(length);
-                return true;
-            }
+            case Node::Ranking: return RankingRecord(node);
             case Node::Item: {
                 auto& item = *static_cast<SaveGame::InventoryItem*>(node.p);
                 if (!ClassRecord(node.id, l.item)) return false;
