@@ -115,14 +115,6 @@ Ranking::Ranking(const std::vector<bool>& flags) {
     for (bool f : flags) push_back(f);
 }
 
-void Ranking::Set(size_t i, bool value) {
-    if (size_ <= kInline) {
-        bits_ = value ? bits_ | (uint64_t{1} << i) : bits_ & ~(uint64_t{1} << i);
-    } else {
-        heap_[i] = value;
-    }
-}
-
 void Ranking::push_back(bool value) {
     if (size_ < kInline) {
         ++size_;
@@ -135,14 +127,6 @@ void Ranking::push_back(bool value) {
     }
     heap_.push_back(value);
     ++size_;
-}
-
-void Ranking::assign(size_t count, bool value) {
-    size_ = count;
-    bits_ = 0;
-    heap_.clear();
-    if (count > kInline) heap_.assign(count, value);
-    else if (value && count > 0) bits_ = count == kInline ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
 }
 
 bool Ranking::operator==(const Ranking& other) const {

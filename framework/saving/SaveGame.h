@@ -24,9 +24,31 @@ public:
 
     size_t size() const { return size_; }
     bool operator[](size_t i) const { return size_ <= kInline ? (bits_ >> i) & 1u : heap_[i]; }
-    void Set(size_t i, bool value);
+    void Set(size_t i, bool value) {
+        if (size_ <= kInline) bits_ = value ? bits_ | (uint64_t{1} << i) : bits_ & ~(uint64_t{1} << i);
+        else heap_[i] = value;
+    }
     void push_back(bool value);
-    void assign(size_t count, bool value);
+    void assign(size_t count, bool value) {
+        size_ = count;
+        bits_ = 0;
+        if (!heap_.empty()) heap_.clear();
+        if (count > kInline) heap_.assign(count, value);
+        else if (value && count > 0) bits_ = count == kInline ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    }
+    // The flags stored one a byte, as a file holds them (any byte but 0 is set).
+    void AssignBytes(const unsigned char* bytes, size_t count) {
+        if (count > kInline) {
+            assign(count, false);
+            for (size_t i = 0; i < count; ++i) heap_[i] = bytes[i] != 0;
+            return;
+        }
+        if (!heap_.empty()) heap_.clear();
+        uint64_t bits = 0;
+        for (size_t i = 0; i < count; ++i) bits |= uint64_t{bytes[i] != 0} << i;
+        bits_ = bits;
+        size_ = count;
+    }
 
     class const_iterator {
     public:

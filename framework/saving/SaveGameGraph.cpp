@@ -6,6 +6,7 @@
 
 #include "framework/saving/ComposedLevelDataList.h"
 #include "framework/saving/SaveGameLayouts.h"
+#include "framework/saving/SharedSlab.h"
 
 namespace OrvandiLib::Saving {
 
@@ -100,7 +101,10 @@ struct Refused : std::runtime_error {
 
 class Loader {
 public:
-    Loader(const Graph& graph, size_t budget) : graph_(graph), budget_(budget), levels_(graph.size()), wrappers_(graph.size()) {}
+    // A level is two objects of the graph (its record and its ranking): the slab's first block fits them all.
+    Loader(const Graph& graph, size_t budget)
+        : graph_(graph), budget_(budget), levels_(graph.size()), wrappers_(graph.size()),
+          slab_(graph.size() / 2 + 1, sizeof(SaveGame::LevelData)) {}
 
     void Spend(size_t n) {
         if (n > budget_) Refuse("the stream holds more objects than its size allows");
@@ -212,7 +216,7 @@ public:
         Spend(1);
         static constexpr std::array<std::string_view, 4> kMembers{"unlocked", "finished", "ranking", "bestTime"};
         const auto& at = Positions(levelSlots_, object, kMembers);
-        auto level = std::make_shared<SaveGame::LevelData>();
+        auto level = slab_.Make<SaveGame::LevelData>();
         level->unlocked = Prim(object, at[0], kMembers[0], PrimitiveType::Boolean).AsBoolean();
         level->finished = Prim(object, at[1], kMembers[1], PrimitiveType::Boolean).AsBoolean();
         level->bestTime = Prim(object, at[3], kMembers[3], PrimitiveType::Single).AsSingle();
@@ -234,7 +238,8 @@ public:
                 stars.Set(i++, p && p->AsBoolean());
             });
         }
-        *memo = level;
+        // Class() has refused anything but a reference, so memo is set; the compiler cannot see that.
+        if (memo) *memo = level;
         return level;
     }
 
@@ -243,10 +248,11 @@ public:
         if (memo && *memo) return *memo;
         const ClassObject& object = Class(v, SaveGameGraph::kWrapperClass, "a world");
         Spend(1);
-        auto wrapper = std::make_shared<ComposedLevelDataList::Wrapper>();
+        auto wrapper = slab_.Make<ComposedLevelDataList::Wrapper>();
         wrapper->list = List<SaveGame::LevelPtr>(Field(object, "list"), SaveGameGraph::kLevelDataClass, "a world's levels",
                                                  [this](const Value& slot) { return Level(slot); });
-        *memo = wrapper;
+        // Class() has refused anything but a reference, so memo is set; the compiler cannot see that.
+        if (memo) *memo = wrapper;
         return wrapper;
     }
 
@@ -290,6 +296,7 @@ private:
     size_t nextChecked_ = 0;
     std::vector<SaveGame::LevelPtr> levels_;  // by graph position
     std::vector<ComposedLevelDataList::WrapperPtr> wrappers_;
+    SharedSlab slab_;  // the levels and worlds made
 };
 
 }  // namespace

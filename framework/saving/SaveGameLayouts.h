@@ -46,20 +46,31 @@ struct Layouts {
     LayoutPtr wrapperList = ListLayout(SaveGameGraph::kWrapperClass);
     LayoutPtr levelList = ListLayout(SaveGameGraph::kLevelDataClass);
     LayoutPtr itemList = ListLayout(SaveGameGraph::kInventoryItemClass);
+    // The element types of the lists' arrays, by ElementClass index.
+    TypeRef elements[3] = {TypeRef::OfClass(std::string(SaveGameGraph::kWrapperClass), kLibrary),
+                           TypeRef::OfClass(std::string(SaveGameGraph::kLevelDataClass), kLibrary),
+                           TypeRef::OfClass(std::string(SaveGameGraph::kInventoryItemClass), kLibrary)};
 };
+
+// The classes whose lists the record holds, as indices into per-class tables.
+enum ElementClass { kWorlds = 0, kLevels = 1, kItems = 2 };
 
 inline const Layouts& L() {
     static const Layouts layouts;
     return layouts;
 }
 
-// The root class: the record class names itself; its members are those of SaveGame.
+// The root class: the record class names itself; its members are those of SaveGame. The last one made is
+// kept for the thread, as every save and load of a run asks for the same one.
 inline LayoutPtr RootLayout(const SaveGame& save) {
-    return MakeLayout(save.StoredClassName(), std::string(save.StoredLibrary()),
+    thread_local LayoutPtr last;
+    if (last && last->name == save.StoredClassName() && last->library == save.StoredLibrary()) return last;
+    last = MakeLayout(save.StoredClassName(), std::string(save.StoredLibrary()),
                       {{"currency", TypeRef::OfPrimitive(PrimitiveType::Int32)},
                        {"timePlayed", TypeRef::OfPrimitive(PrimitiveType::Single)},
                        {"levels", TypeRef::OfClass(std::string(SaveGameGraph::kTableClass), kLibrary)},
                        {"inventory", TypeRef::OfSystemClass(SaveGameGraph::ListClassName(SaveGameGraph::kInventoryItemClass))}});
+    return last;
 }
 
 }  // namespace OrvandiLib::Saving::StreamLayout

@@ -1,11 +1,14 @@
 #include "framework/saving/SaveGameGraph.h"
 
+#include <bit>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 
 #include "engine/storage/nrbf/StreamWriter.h"
 #include "framework/saving/ComposedLevelDataList.h"
 #include "framework/saving/SaveGameLayouts.h"
+#include "framework/saving/SharedSlab.h"
 
 namespace OrvandiLib::Saving {
 
@@ -20,7 +23,10 @@ namespace {
 // must hold exactly those bytes; values are taken from the input where the writer would put them.
 class LayoutReader {
 public:
-    explicit LayoutReader(std::string_view in) : in_(in), w_(scratch_) {
+    explicit LayoutReader(std::string_view in)
+        // A level takes about 40 bytes of the stream with its ranking and its slot; the slab's first block is
+        // sized by that, so the usual save costs one block for all its levels.
+        : in_(in), w_(scratch_), slab_(in.size() / 40 + 1, sizeof(SaveGame::LevelData)) {
         w_.Reserve(4096);
         // Records of the writer's objects take 13 bytes and more; a smaller table keeps the allocation modest.
         queue_.reserve(in.size() / 16 + 4);
@@ -43,7 +49,11 @@ public:
             }))
             return nullptr;
         for (size_t next = 0; next < queue_.size(); ++next) {
-            if (!Read(queue_[next])) return nullptr;
+            // A copy: reading may queue more nodes and move the queue. Levels and their rankings, most of a
+            // save, skip the general dispatch.
+            const Node node = queue_[next];
+            bool ok = node.kind == Node::Level ? LevelRecord(node) : node.kind == Node::Ranking ? RankingRecord(node) : Read(node);
+            if (!ok) return nullptr;
         }
         if (!Expect(RecordType::MessageEnd)) return nullptr;
         return save;
@@ -78,6 +88,11 @@ private:
     // strings) are checked directly as well; only class and array descriptions are rendered and compared.
     bool Raw(uint64_t& v, int width) {
         if (Left() < static_cast<size_t>(width)) return false;
+        if (width == 4) {
+            v = Load32(in_.data() + pos_);
+            pos_ += 4;
+            return true;
+        }
         v = 0;
         for (int i = 0; i < width; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(in_[pos_ + static_cast<size_t>(i)])) << (8 * i);
         pos_ += static_cast<size_t>(width);
@@ -124,7 +139,7 @@ private:
     bool F32(float& out) {
         uint64_t v;
         if (!Raw(v, 4)) return false;
-        out = Primitive{v, PrimitiveType::Single}.AsSingle();
+        out = std::bit_cast<float>(static_cast<uint32_t>(v));
         return true;
     }
     bool Bool(bool& out) {
@@ -136,30 +151,38 @@ private:
     uint8_t Peek(size_t ahead = 0) const { return Left() > ahead ? static_cast<uint8_t>(in_[pos_ + ahead]) : 0xFF; }
     int32_t PeekI32(size_t ahead) const {
         if (Left() < ahead + 4) return -1;
+        return static_cast<int32_t>(Load32(in_.data() + pos_ + ahead));
+    }
+    // Four little-endian bytes; one load where the machine is little-endian.
+    static uint32_t Load32(const char* p) {
         uint32_t v = 0;
-        for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(in_[pos_ + ahead + i])) << (8 * i);
-        return static_cast<int32_t>(v);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p, 4);
+        } else {
+            for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(p[i])) << (8 * i);
+        }
+        return v;
     }
 
     // The root's class name, found past the library records that precede its record.
-    std::string PeekRootClass() const {
+    std::string_view PeekRootClass() const {
         size_t at = pos_;
-        auto str = [&](std::string& out) {
+        auto str = [&](std::string_view& out) {
             if (at >= in_.size() || static_cast<uint8_t>(in_[at]) >= 0x80) return false;
             size_t n = static_cast<uint8_t>(in_[at++]);
             if (in_.size() - at < n) return false;
-            out.assign(in_.substr(at, n));
+            out = in_.substr(at, n);
             at += n;
             return true;
         };
-        std::string name;
+        std::string_view name;
         while (at < in_.size() && static_cast<uint8_t>(in_[at]) == static_cast<uint8_t>(RecordType::BinaryLibrary)) {
             at += 5;
             if (!str(name)) return {};
         }
         if (at + 5 > in_.size() || static_cast<uint8_t>(in_[at]) != static_cast<uint8_t>(RecordType::ClassWithMembersAndTypes)) return {};
         at += 5;
-        return str(name) ? name : std::string{};
+        return str(name) ? name : std::string_view{};
     }
 
     // A member that is null or refers to a new object (built by make, which queues it).
@@ -174,11 +197,10 @@ private:
         return ExpectReference(id);
     }
 
-    bool List(Pending& list, const LayoutPtr& layout, std::string_view elementClass, Node::Kind arrayKind, int32_t id) {
+    bool List(Pending& list, const LayoutPtr& layout, ElementClass elementClass, Node::Kind arrayKind, int32_t id) {
         if (!ClassRecord(id, layout) || Peek() != static_cast<uint8_t>(RecordType::MemberReference)) return false;
         int32_t target = PeekI32(1);
-        auto shared = emptyArrays_.find(elementClass);
-        if (shared != emptyArrays_.end() && target == shared->second) {
+        if (emptyArrays_[elementClass] != 0 && target == emptyArrays_[elementClass]) {
             if (!ExpectReference(target) || !I32(list.size) || !I32(list.version) || list.size != 0) return false;
             Restore(list, 0);
             return true;
@@ -195,40 +217,43 @@ private:
         levels_.clear();
     }
 
-    // An element: a reference to a new object, or to one already read (an entry held in two places).
+    // An element: a reference to a new object, or to one already read (an entry held in two places). Entries
+    // are found by id through the slot that holds them: `out` is reserved for the whole array before its first
+    // element and then moved, never copied, into its list, so the slot stays put for the rest of the read.
     template <class T>
-    bool Element(Node::Kind kind, std::vector<std::shared_ptr<T>>& out, std::vector<std::shared_ptr<T>>& byId) {
-        if (Peek() != static_cast<uint8_t>(RecordType::MemberReference)) return false;
-        int32_t target = PeekI32(1);
+    bool Element(Node::Kind kind, std::vector<std::shared_ptr<T>>& out, std::vector<const std::shared_ptr<T>*>& byId) {
+        if (Left() < 5 || static_cast<uint8_t>(in_[pos_]) != static_cast<uint8_t>(RecordType::MemberReference)) return false;
+        int32_t target = static_cast<int32_t>(Load32(in_.data() + pos_ + 1));
+        pos_ += 5;
         if (target > 0 && static_cast<size_t>(target) < byId.size() && byId[static_cast<size_t>(target)]) {
-            pos_ += 5;
-            out.push_back(byId[static_cast<size_t>(target)]);
+            out.push_back(*byId[static_cast<size_t>(target)]);
             return true;
         }
-        auto object = std::make_shared<T>();
-        if (!New(kind, object.get())) return false;
-        int32_t id = queue_.back().id;
-        if (byId.size() <= static_cast<size_t>(id)) byId.resize(static_cast<size_t>(id) * 2 + 16);
-        byId[static_cast<size_t>(id)] = object;
+        // Otherwise the reference is to the next object, as a new entry's is.
+        int32_t id = w_.NextId();
+        if (target != id) return false;
+        std::shared_ptr<T> object = slab_.Make<T>();
+        queue_.push_back(Node{kind, object.get(), id});
+        if (byId.size() <= static_cast<size_t>(id)) byId.resize(static_cast<size_t>(id) * 2 + 16, nullptr);
         out.push_back(std::move(object));
+        byId[static_cast<size_t>(id)] = &out.back();
         return true;
     }
 
     template <class Each>
-    bool Array(Pending& list, std::string_view elementClass, int32_t id, Each each) {
+    bool Array(Pending& list, ElementClass elementClass, int32_t id, Each each) {
         // The length is what the header says; the rest of the header must be the writer's.
         int32_t capacity = PeekI32(10);
         if (capacity < list.size || capacity < 0 || static_cast<size_t>(list.size) > Left() / 5) return false;
-        items_.reserve(static_cast<size_t>(list.size));
-        worlds_.reserve(static_cast<size_t>(list.size));
-        levels_.reserve(static_cast<size_t>(list.size));
-        ArrayObject& shape = Shape(elementClass);
-        shape.lengths[0] = capacity;
-        w_.ArrayRecord(id, shape);
+        if (list.items) items_.reserve(static_cast<size_t>(list.size));
+        if (list.worlds) worlds_.reserve(static_cast<size_t>(list.size));
+        if (list.levels) levels_.reserve(static_cast<size_t>(list.size));
+        w_.ArrayRecord(id, L().elements[elementClass], capacity);
         if (!Sync()) return false;
         if (capacity == 0) {
             // The writer writes an empty array only as the one all empty lists of its class share.
-            if (!emptyArrays_.try_emplace(elementClass, id).second) return false;
+            if (emptyArrays_[elementClass] != 0) return false;
+            emptyArrays_[elementClass] = id;
         }
         for (int32_t i = 0; i < list.size; ++i) {
             if (!each()) return false;
@@ -238,10 +263,52 @@ private:
         return true;
     }
 
-    ArrayObject& Shape(std::string_view elementClass) {
-        auto [it, fresh] = shapes_.try_emplace(elementClass);
-        if (fresh) it->second.element = TypeRef::OfClass(std::string(elementClass), kLibrary);
-        return it->second;
+    // A level in the usual case: the short class record, two flags, the ranking (a null, or a reference to the
+    // array read next) and the time, checked and taken in one go. The first level (which describes the class)
+    // and a stream too short for the longest form take the checks one by one.
+    bool LevelRecord(const Node& node) {
+        int32_t describedBy = w_.DescribedBy(*L().level);
+        if (describedBy == 0 || Left() < 20) return Read(node);
+        auto& level = *static_cast<SaveGame::LevelData*>(node.p);
+        const char* p = in_.data() + pos_;
+        if (static_cast<uint8_t>(p[0]) != static_cast<uint8_t>(RecordType::ClassWithId) ||
+            Load32(p + 1) != static_cast<uint32_t>(node.id) || Load32(p + 5) != static_cast<uint32_t>(describedBy)) {
+            return false;
+        }
+        level.unlocked = p[9] != 0;
+        level.finished = p[10] != 0;
+        size_t at = 12;
+        if (static_cast<uint8_t>(p[11]) == static_cast<uint8_t>(RecordType::ObjectNull)) {
+            level.ranking.reset();
+        } else {
+            if (!level.ranking) level.ranking.emplace();
+            int32_t id = w_.NextId();
+            queue_.push_back(Node{Node::Ranking, &*level.ranking, id});
+            if (static_cast<uint8_t>(p[11]) != static_cast<uint8_t>(RecordType::MemberReference) ||
+                Load32(p + 12) != static_cast<uint32_t>(id)) {
+                return false;
+            }
+            at = 16;
+        }
+        level.bestTime = std::bit_cast<float>(Load32(p + at));
+        pos_ += at + 4;
+        return true;
+    }
+
+    // An array of flags: tag, id, length and element type, then one byte a flag.
+    bool RankingRecord(const Node& node) {
+        auto& flags = *static_cast<SaveGame::Ranking*>(node.p);
+        int32_t length = PeekI32(5);
+        if (length < 0 || static_cast<size_t>(length) > Left()) return false;
+        if (Peek() != static_cast<uint8_t>(RecordType::ArraySinglePrimitive) || PeekI32(1) != node.id ||
+            Peek(9) != static_cast<uint8_t>(PrimitiveType::Boolean)) {
+            return false;
+        }
+        pos_ += 10;
+        if (Left() < static_cast<size_t>(length)) return false;
+        flags.AssignBytes(reinterpret_cast<const unsigned char*>(in_.data() + pos_), static_cast<size_t>(length));
+        pos_ += static_cast<size_t>(length);
+        return true;
     }
 
     bool Read(const Node& node) {
@@ -251,21 +318,21 @@ private:
                 return ClassRecord(node.id, l.table) && New(Node::WorldList, &pending_.emplace_back(Pending{
                                           nullptr, &static_cast<ComposedLevelDataList*>(node.p)->levels, nullptr}));
             case Node::WorldList:
-                return List(*static_cast<Pending*>(node.p), l.wrapperList, SaveGameGraph::kWrapperClass, Node::WorldArray, node.id);
+                return List(*static_cast<Pending*>(node.p), l.wrapperList, kWorlds, Node::WorldArray, node.id);
             case Node::LevelList:
-                return List(*static_cast<Pending*>(node.p), l.levelList, SaveGameGraph::kLevelDataClass, Node::LevelArray, node.id);
+                return List(*static_cast<Pending*>(node.p), l.levelList, kLevels, Node::LevelArray, node.id);
             case Node::ItemList:
-                return List(*static_cast<Pending*>(node.p), l.itemList, SaveGameGraph::kInventoryItemClass, Node::ItemArray, node.id);
+                return List(*static_cast<Pending*>(node.p), l.itemList, kItems, Node::ItemArray, node.id);
             case Node::WorldArray:
-                return Array(*static_cast<Pending*>(node.p), SaveGameGraph::kWrapperClass, node.id,
+                return Array(*static_cast<Pending*>(node.p), kWorlds, node.id,
                              [this] { return Element(Node::Wrapper, worlds_, wrappersById_); });
             case Node::LevelArray:
-                return Array(*static_cast<Pending*>(node.p), SaveGameGraph::kLevelDataClass, node.id,
+                return Array(*static_cast<Pending*>(node.p), kLevels, node.id,
                              [this] { return Element(Node::Level, levels_, levelsById_); });
             case Node::ItemArray:
                 // Entries are held by value: each item node fills its slot in place, which stays put because the
                 // slots are reserved in advance and the vector is moved, not copied, into the list.
-                return Array(*static_cast<Pending*>(node.p), SaveGameGraph::kInventoryItemClass, node.id, [this] {
+                return Array(*static_cast<Pending*>(node.p), kItems, node.id, [this] {
                     items_.emplace_back();
                     return New(Node::Item, &items_.back());
                 });
@@ -284,22 +351,7 @@ private:
                 }
                 return F32(level.bestTime);
             }
-            case Node::Ranking: {
-                auto& flags = *static_cast<SaveGame::Ranking*>(node.p);
-                int32_t length = PeekI32(5);
-                if (length < 0 || static_cast<size_t>(length) > Left()) return false;
-                // An array of flags: tag, id, length and element type, then one byte a flag.
-                if (Peek() != static_cast<uint8_t>(RecordType::ArraySinglePrimitive) || PeekI32(1) != node.id ||
-                    Peek(9) != static_cast<uint8_t>(PrimitiveType::Boolean)) {
-                    return false;
-                }
-                pos_ += 10;
-                if (Left() < static_cast<size_t>(length)) return false;
-                flags.assign(static_cast<size_t>(length), false);
-                for (size_t i = 0; i < static_cast<size_t>(length); ++i) flags.Set(i, in_[pos_ + i] != 0);
-                pos_ += static_cast<size_t>(length);
-                return true;
-            }
+            case Node::Ranking: return RankingRecord(node);
             case Node::Item: {
                 auto& item = *static_cast<SaveGame::InventoryItem*>(node.p);
                 if (!ClassRecord(node.id, l.item)) return false;
@@ -330,13 +382,13 @@ private:
     size_t checked_ = 0;
     std::vector<Node> queue_;
     std::deque<Pending> pending_;  // stable addresses
-    std::unordered_map<std::string_view, int32_t> emptyArrays_;  // keys are the class name constants
-    std::unordered_map<std::string_view, ArrayObject> shapes_;
+    int32_t emptyArrays_[3] = {};  // by element class: the id of the empty array its lists share, or 0
     std::vector<SaveGame::InventoryItem> items_;
     std::vector<ComposedLevelDataList::WrapperPtr> worlds_;
     std::vector<SaveGame::LevelPtr> levels_;
-    std::vector<ComposedLevelDataList::WrapperPtr> wrappersById_;
-    std::vector<SaveGame::LevelPtr> levelsById_;
+    SharedSlab slab_;  // the levels and worlds read
+    std::vector<const ComposedLevelDataList::WrapperPtr*> wrappersById_;
+    std::vector<const SaveGame::LevelPtr*> levelsById_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/saving/SaveGameGraph.h"
 
+#include <bit>
 #include <unordered_map>
 
 #include "engine/storage/nrbf/StreamWriter.h"
@@ -83,15 +84,14 @@ private:
     }
 
     template <class T>
-    void List(const SerialList<T>& list, const LayoutPtr& layout, std::string_view elementClass, Node::Kind arrayKind) {
+    void List(const SerialList<T>& list, const LayoutPtr& layout, ElementClass elementClass, Node::Kind arrayKind) {
         w_.ClassRecord(current_, layout);
         if (list.capacity() == 0) {
             // Lists that never grew share one empty array per element class.
-            int32_t& shared = emptyArrays_[std::string(elementClass)];
+            int32_t& shared = emptyArrays_[elementClass];
             if (shared == 0) {
-                Queue(Node::EmptyArray, elementClass.data());
+                Queue(Node::EmptyArray, nullptr);
                 shared = queue_.back().id;
-                emptyClass_[shared] = elementClass;
             } else {
                 w_.Reference(shared);
             }
@@ -102,14 +102,12 @@ private:
         w_.RawPrimitive(Primitive::Int32(list.version()), PrimitiveType::Int32);
     }
 
-    void ArrayHeader(std::string_view elementClass, int32_t length) {
-        arrayShape_.element = TypeRef::OfClass(std::string(elementClass), kLibrary);
-        arrayShape_.lengths = {length};
-        w_.ArrayRecord(current_, arrayShape_);
+    void ArrayHeader(ElementClass elementClass, int32_t length) {
+        w_.ArrayRecord(current_, L().elements[elementClass], length);
     }
 
     template <class T, class Each>
-    void Array(const SerialList<T>& list, std::string_view elementClass, Each each) {
+    void Array(const SerialList<T>& list, ElementClass elementClass, Each each) {
         ArrayHeader(elementClass, list.capacity());
         pendingNulls_ = 0;
         for (const T& e : list) each(e);
@@ -127,28 +125,32 @@ private:
                 break;
             case Node::WorldList:
                 List(*static_cast<const SerialList<ComposedLevelDataList::WrapperPtr>*>(node.p), l.wrapperList,
-                     SaveGameGraph::kWrapperClass, Node::WorldArray);
+                     kWorlds, Node::WorldArray);
                 break;
             case Node::LevelList:
-                List(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), l.levelList, SaveGameGraph::kLevelDataClass,
+                List(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), l.levelList, kLevels,
                      Node::LevelArray);
                 break;
             case Node::ItemList:
-                List(*static_cast<const SaveGame::Inventory*>(node.p), l.itemList, SaveGameGraph::kInventoryItemClass, Node::ItemArray);
+                List(*static_cast<const SaveGame::Inventory*>(node.p), l.itemList, kItems, Node::ItemArray);
                 break;
             case Node::WorldArray:
-                Array(*static_cast<const SerialList<ComposedLevelDataList::WrapperPtr>*>(node.p), SaveGameGraph::kWrapperClass,
+                Array(*static_cast<const SerialList<ComposedLevelDataList::WrapperPtr>*>(node.p), kWorlds,
                       [this](const ComposedLevelDataList::WrapperPtr& w) { QueueShared(Node::Wrapper, w); });
                 break;
             case Node::LevelArray:
-                Array(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), SaveGameGraph::kLevelDataClass,
+                Array(*static_cast<const SerialList<SaveGame::LevelPtr>*>(node.p), kLevels,
                       [this](const SaveGame::LevelPtr& level) { QueueShared(Node::Level, level); });
                 break;
             case Node::ItemArray:
-                Array(*static_cast<const SaveGame::Inventory*>(node.p), SaveGameGraph::kInventoryItemClass,
+                Array(*static_cast<const SaveGame::Inventory*>(node.p), kItems,
                       [this](const SaveGame::InventoryItem& item) { Queue(Node::Item, &item); });
                 break;
-            case Node::EmptyArray: ArrayHeader(emptyClass_[current_], 0); break;
+            case Node::EmptyArray:
+                for (ElementClass k : {kWorlds, kLevels, kItems}) {
+                    if (emptyArrays_[k] == current_) ArrayHeader(k, 0);
+                }
+                break;
             case Node::Wrapper:
                 w_.ClassRecord(current_, l.wrapper);
                 Queue(Node::LevelList, &static_cast<const ComposedLevelDataList::Wrapper*>(node.p)->list);
@@ -156,21 +158,34 @@ private:
             case Node::Level: {
                 const auto& level = *static_cast<const SaveGame::LevelData*>(node.p);
                 w_.ClassRecord(current_, l.level);
-                w_.RawPrimitive(Primitive::Boolean(level.unlocked), PrimitiveType::Boolean);
-                w_.RawPrimitive(Primitive::Boolean(level.finished), PrimitiveType::Boolean);
-                if (level.ranking) Queue(Node::Ranking, &*level.ranking);
-                else w_.Null();
-                w_.RawPrimitive(Primitive::Single(level.bestTime), PrimitiveType::Single);
+                // The members in one reservation: two flags, the ranking (a reference or a null), the time.
+                int32_t ranking = 0;
+                if (level.ranking) {
+                    ranking = w_.NextId();
+                    queue_.push_back(Node{Node::Ranking, &*level.ranking, ranking});
+                }
+                char* p = w_.Room(ranking ? 11 : 7);
+                *p++ = level.unlocked ? 1 : 0;
+                *p++ = level.finished ? 1 : 0;
+                if (ranking) {
+                    *p++ = static_cast<char>(RecordType::MemberReference);
+                    StreamWriter::Put32(p, static_cast<uint32_t>(ranking));
+                    p += 4;
+                } else {
+                    *p++ = static_cast<char>(RecordType::ObjectNull);
+                }
+                StreamWriter::Put32(p, std::bit_cast<uint32_t>(level.bestTime));
                 break;
             }
             case Node::Ranking: {
                 const auto& flags = *static_cast<const SaveGame::Ranking*>(node.p);
                 // What ArrayRecord writes for a single-dimension primitive array, without the general path.
-                w_.U8(static_cast<uint8_t>(RecordType::ArraySinglePrimitive));
-                w_.I32(current_);
-                w_.I32(static_cast<int32_t>(flags.size()));
-                w_.U8(static_cast<uint8_t>(PrimitiveType::Boolean));
-                for (bool b : flags) w_.U8(b ? 1 : 0);
+                char* p = w_.Room(10 + flags.size());
+                p[0] = static_cast<char>(RecordType::ArraySinglePrimitive);
+                StreamWriter::Put32(p + 1, static_cast<uint32_t>(current_));
+                StreamWriter::Put32(p + 5, static_cast<uint32_t>(flags.size()));
+                p[9] = static_cast<char>(PrimitiveType::Boolean);
+                for (size_t i = 0; i < flags.size(); ++i) p[10 + i] = flags[i] ? 1 : 0;
                 break;
             }
             case Node::Item: {
@@ -189,9 +204,7 @@ private:
     int32_t current_ = 0;
     uint64_t pendingNulls_ = 0;
     std::unordered_map<const void*, int32_t> shared_;
-    std::unordered_map<std::string, int32_t> emptyArrays_;
-    std::unordered_map<int32_t, std::string_view> emptyClass_;
-    ArrayObject arrayShape_;
+    int32_t emptyArrays_[3] = {};  // by element class: the id of the empty array its lists share, or 0
 };
 
 }  // namespace

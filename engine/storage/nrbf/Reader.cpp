@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace engine::nrbf {
 namespace {
@@ -302,6 +303,8 @@ private:
         }
     }
 
+    bool Describes(size_t at) const { return at < describes_.size() && describes_[at] != 0; }
+
     ArrayObject NewArray() const {
         return ArrayObject{ArrayShape::Single, TypeRef{}, {0}, {}, Values(graph_.resource())};
     }
@@ -312,9 +315,11 @@ private:
             case RecordType::ClassWithId: {
                 int32_t id = I32();
                 int32_t metadataId = I32();
-                auto it = layouts_.find(metadataId);
-                if (it == layouts_.end()) Fail("class record refers to an unknown class description");
-                ReadMembers(Place(id, ClassObject{it->second, Values(graph_.resource())}), depth);
+                int64_t describedAt = graph_.Position(metadataId);
+                if (describedAt < 0 || !Describes(static_cast<size_t>(describedAt))) {
+                    Fail("class record refers to an unknown class description");
+                }
+                ReadMembers(Place(id, ClassObject{ClassAt(static_cast<size_t>(describedAt)).layout, Values(graph_.resource())}), depth);
                 return id;
             }
             case RecordType::SystemClassWithMembers:
@@ -325,8 +330,11 @@ private:
                 bool typed = kind == RecordType::SystemClassWithMembersAndTypes || kind == RecordType::ClassWithMembersAndTypes;
                 bool system = kind == RecordType::SystemClassWithMembers || kind == RecordType::SystemClassWithMembersAndTypes;
                 LayoutPtr layout = ReadLayout(typed, system);
-                if (!layouts_.try_emplace(id, layout).second) Fail("object id " + std::to_string(id) + " defined twice");
-                ReadMembers(Place(id, ClassObject{std::move(layout), Values(graph_.resource())}), depth);
+                size_t at = Place(id, ClassObject{std::move(layout), Values(graph_.resource())});
+                // Marked before the members: an object nested in them may already be of this class.
+                if (describes_.size() <= at) describes_.resize(at + 1 + describes_.size() / 2, 0);
+                describes_[at] = 1;
+                ReadMembers(at, depth);
                 return id;
             }
             case RecordType::BinaryObjectString: {
@@ -406,7 +414,9 @@ private:
     const uint8_t* end_;
     Graph& graph_;
     std::unordered_map<int32_t, std::string> libraries_;
-    std::unordered_map<int32_t, LayoutPtr> layouts_;
+    // By graph position: whether that object's record carried its class description. Descriptions are
+    // found through the graph's own id index, so a class record costs no lookup of its own.
+    std::vector<uint8_t> describes_;
 };
 
 }  // namespace

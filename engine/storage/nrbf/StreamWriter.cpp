@@ -28,10 +28,10 @@ void StreamWriter::LengthPrefixed(const std::string& s) {
 }
 
 int32_t StreamWriter::LibraryId(const std::string& name) {
-    auto it = libraries_.find(name);
+    auto it = libraries_.find(std::string_view(name));
     if (it != libraries_.end()) return it->second;
     int32_t id = nextId_++;
-    libraries_.emplace(name, id);
+    libraries_.emplace(std::pmr::string(name, &arena_), id);
     Tag(RecordType::BinaryLibrary);
     I32(id);
     LengthPrefixed(name);
@@ -51,15 +51,15 @@ void StreamWriter::TypeInfo(const TypeRef& type) {
     }
 }
 
-void StreamWriter::ClassRecord(int32_t id, const LayoutPtr& layoutPtr) {
+void StreamWriter::Grow(size_t n) { out_.resize(std::max(out_.size() * 2, used_ + n + 256)); }
+
+void StreamWriter::DescribeClass(int32_t id, const LayoutPtr& layoutPtr) {
     const ClassLayout& layout = *layoutPtr;
     // Objects of one class usually share one layout object; compare by name and content only otherwise.
-    int32_t describedBy = DescribedBy(layout);
-    if (describedBy == 0) {
-        if (auto known = described_.find(layout.name); known != described_.end() && *known->second.layout == layout) {
-            describedBy = known->second.id;
-            byLayout_.emplace(&layout, describedBy);
-        }
+    int32_t describedBy = 0;
+    if (auto known = described_.find(std::string_view(layout.name)); known != described_.end() && *known->second.layout == layout) {
+        describedBy = known->second.id;
+        byLayout_.emplace(&layout, describedBy);
     }
     if (describedBy != 0) {
         Tag(RecordType::ClassWithId);
@@ -86,12 +86,35 @@ void StreamWriter::ClassRecord(int32_t id, const LayoutPtr& layoutPtr) {
     }
     if (!system) I32(libraryId);
     // A new description under a known name supersedes the old one for every later object.
-    if (described_.count(layout.name)) {
+    auto [known, fresh] = described_.try_emplace(std::pmr::string(layout.name, &arena_));
+    if (!fresh) {
         byLayout_.clear();
         lastLayout_ = nullptr;
     }
-    described_[layout.name] = {id, layoutPtr};
+    known->second = {id, layoutPtr};
     byLayout_[&layout] = id;
+}
+
+void StreamWriter::ArrayRecord(int32_t id, const TypeRef& element, int32_t length) {
+    if (element.kind == BinaryType::Primitive) {
+        Tag(RecordType::ArraySinglePrimitive);
+        I32(id);
+        I32(length);
+        U8(static_cast<uint8_t>(element.primitive));
+    } else if (element.kind == BinaryType::Object || element.kind == BinaryType::String) {
+        Tag(element.kind == BinaryType::Object ? RecordType::ArraySingleObject : RecordType::ArraySingleString);
+        I32(id);
+        I32(length);
+    } else {
+        if (element.kind == BinaryType::Class) LibraryId(element.library);
+        Tag(RecordType::BinaryArray);
+        I32(id);
+        U8(static_cast<uint8_t>(ArrayShape::Single));
+        I32(1);
+        I32(length);
+        U8(static_cast<uint8_t>(element.kind));
+        TypeInfo(element);
+    }
 }
 
 void StreamWriter::ArrayRecord(int32_t id, const ArrayObject& array) {
@@ -120,27 +143,22 @@ void StreamWriter::ArrayRecord(int32_t id, const ArrayObject& array) {
     }
 }
 
-void StreamWriter::RawPrimitive(const Primitive& p, PrimitiveType type) {
-    if (type == PrimitiveType::Char) {
-        uint32_t cp = static_cast<uint32_t>(p.bits);
-        if (cp < 0x80) {
-            U8(static_cast<uint8_t>(cp));
-        } else if (cp < 0x800) {
-            U8(static_cast<uint8_t>(0xC0 | (cp >> 6)));
-            U8(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            U8(static_cast<uint8_t>(0xE0 | (cp >> 12)));
-            U8(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-            U8(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-        } else {
-            U8(static_cast<uint8_t>(0xF0 | (cp >> 18)));
-            U8(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
-            U8(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
-            U8(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
-        }
-        return;
+void StreamWriter::RawChar(uint32_t cp) {
+    if (cp < 0x80) {
+        U8(static_cast<uint8_t>(cp));
+    } else if (cp < 0x800) {
+        U8(static_cast<uint8_t>(0xC0 | (cp >> 6)));
+        U8(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        U8(static_cast<uint8_t>(0xE0 | (cp >> 12)));
+        U8(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+        U8(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+    } else {
+        U8(static_cast<uint8_t>(0xF0 | (cp >> 18)));
+        U8(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
+        U8(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+        U8(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
     }
-    Bits(p.bits, PrimitiveWidth(type));
 }
 
 void StreamWriter::TypedPrimitive(const Primitive& p) {
@@ -149,24 +167,14 @@ void StreamWriter::TypedPrimitive(const Primitive& p) {
     RawPrimitive(p, p.type);
 }
 
-void StreamWriter::Null() { Tag(RecordType::ObjectNull); }
-
-void StreamWriter::Nulls(uint64_t count) {
-    if (count == 0) return;
-    if (count == 1) {
-        Tag(RecordType::ObjectNull);
-    } else if (count < 256) {
+void StreamWriter::NullRun(uint64_t count) {
+    if (count < 256) {
         Tag(RecordType::ObjectNullMultiple256);
         U8(static_cast<uint8_t>(count));
     } else {
         Tag(RecordType::ObjectNullMultiple);
         I32(static_cast<int32_t>(count));
     }
-}
-
-void StreamWriter::Reference(int32_t id) {
-    Tag(RecordType::MemberReference);
-    I32(id);
 }
 
 void StreamWriter::String(int32_t id, const std::string& value) {
