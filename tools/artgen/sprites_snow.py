@@ -14,15 +14,15 @@ from svgkit import OUTLINE, Svg, blob_path, circle, f, path, shade
 SNOW = "#eef3fb"
 SNOW_SH = "#b9c6e6"
 SNOW_D = "#8e9bcb"
-ICE = "#a9e4f5"
+ICE = "#86cdef"
 ICE_L = "#e6fbff"
-ICE_D = "#5aa9cf"
+ICE_D = "#3f86c0"
 PINE, PINE_L, PINE_D = "#2f6f6a", "#4f9a8a", "#1d4a4e"
 ROCK, ROCK_L, ROCK_D = "#7d7fa3", "#a3a6c6", "#575a7e"
 # The colours the layers end in at their foot: the base meshes under them carry on with these.
 PEAKS_FOOT = "#8b86c4"
 HILLS_FOOT = "#b3bde0"
-NEAR_FOOT = "#c9d3ee"
+NEAR_FOOT = "#aab5dc"
 
 
 @sprite("background", "sky_snow")
@@ -195,7 +195,7 @@ def _fill():
     S = 256
     s = Svg(S, S)
     rng = random.Random(161)
-    s.add(f'<rect width="{S}" height="{S}" fill="#d9e2f5"/>')
+    s.add(f'<rect width="{S}" height="{S}" fill="#d3dcf2"/>')
     # Layers of packed snow: soft bluish and white patches.
     for _ in range(16):
         x, y, r = rng.uniform(0, S), rng.uniform(0, S), rng.uniform(20, 44)
@@ -203,7 +203,7 @@ def _fill():
         g = s.rad([(0, (col, 0.6)), (1, (col, 0))])
         for px, py in wrapped(S, S, x, y, r):
             s.add(f'<circle cx="{f(px)}" cy="{f(py)}" r="{f(r)}" fill="{g}"/>')
-    for _ in range(60):
+    for _ in range(22):
         x, y, r = rng.uniform(0, S), rng.uniform(0, S), rng.uniform(1.2, 2.6)
         col = rng.choice(["#ffffff", SNOW_SH, "#a6b3dc"])
         for px, py in wrapped(S, S, x, y, r):
@@ -268,6 +268,8 @@ def _ice():
                       f'{f(surface - h)} Q{f(cx + w * 0.5)} {f(surface - h)} {f(cx + w)} {surface + 2} Z" '
                       f'fill="{SNOW}" stroke="#6d76b0" stroke-width="2.6" stroke-linejoin="round"/>')
     s.add(f'<rect x="-4" y="{surface}" width="{Wd + 8}" height="5" fill="{ICE_L}"/>')
+    s.add(f'<path d="M-4 {surface + 6} L{Wd + 4} {surface + 6}" stroke="#3f5f9a" stroke-width="1.5" '
+          f'stroke-opacity="0.5"/>')
     s.add(f'<rect x="-4" y="{surface + 2}" width="{Wd + 8}" height="2" fill="#ffffff" fill-opacity="0.7"/>')
     return Sprite(s, pivot_px(s, Wd / 2, surface),
                   note="seamless horizontally; pivot on the drive surface, snow lumps stand above it")
