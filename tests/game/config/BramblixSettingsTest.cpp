@@ -95,11 +95,17 @@ TEST_F(BramblixSettingsTest, TheGamesAssetRegistersEverySoundAndTheCatalog) {
     for (const auto& song : settings->gameplaySongs) EXPECT_GE(song->length(), 30.0f) << song->name();
 
     ASSERT_NE(settings->worldCollection, nullptr);
-    ASSERT_EQ(settings->worldCollection->worlds.size(), 1u);
-    EXPECT_EQ(settings->worldCollection->worlds[0]->worldName, "Vale das Colinas");
-    EXPECT_EQ(settings->worldCollection->worlds[0]->levels, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6"}));
-    EXPECT_NE(settings->worldCollection->worlds[0]->worldCover, nullptr);
-    EXPECT_NE(settings->worldCollection->worlds[0]->worldBackground, nullptr);
+    const auto& worlds = settings->worldCollection->worlds;
+    ASSERT_EQ(worlds.size(), 2u);
+    EXPECT_EQ(worlds[0]->worldName, "Vale das Colinas");
+    EXPECT_EQ(worlds[0]->levels, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6"}));
+    EXPECT_EQ(worlds[1]->worldName, "Picos Gelados");
+    EXPECT_EQ(worlds[1]->levels,
+              (std::vector<std::string>{"Level13", "Level14", "Level15", "Level16", "Level17", "Level18"}));
+    for (const auto& world : worlds) {
+        EXPECT_NE(world->worldCover, nullptr) << world->worldName;
+        EXPECT_NE(world->worldBackground, nullptr) << world->worldName;
+    }
 }
 
 TEST_F(BramblixSettingsTest, TheSoundServiceHoldsTheAssetsOwnTable) {

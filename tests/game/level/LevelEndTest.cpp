@@ -184,12 +184,14 @@ TEST_F(LevelEndTest, TheScoreIsTruncatedForThePopup) {
 
 TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
     struct Case {
-        int level;
+        int world, level;
         const char* scene;
         int worldAfter, levelAfter;
         bool allDone;  // the last level of the last world: a message first, then home
     };
-    const Case cases[] = {{0, "Level2", 0, 1, false}, {5, "MainMenu", 0, 5, true}};
+    // Within a world, from a world's last level to the next world's first, and after the last world's last.
+    const Case cases[] = {
+        {0, 0, "Level2", 0, 1, false}, {0, 5, "Level13", 1, 0, false}, {1, 5, "MainMenu", 1, 5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));
@@ -197,7 +199,7 @@ TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
         level = GameManager::Instance.get();
         ASSERT_NE(level, nullptr);
         SaveGameManager::Instance->ResetSave<BramblixSave>();
-        GameManager::currentWorld = 0;
+        GameManager::currentWorld = c.world;
         GameManager::currentLevel = c.level;
         level->OpenEndgamePopup(0);
         auto* popup = WaitForPopup<EndgamePopup>();

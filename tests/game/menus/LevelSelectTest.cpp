@@ -216,9 +216,8 @@ TEST_F(LevelSelectTest, TappingACoverOpensTheGridsAtThePageLastSelected) {
 }
 
 TEST_F(LevelSelectTest, OneWorldShowsArrowsThatCannotBeUsed) {
-    LevelSelectManager* select = Open();  // the game's own catalog
-    ASSERT_EQ(BramblixSettings::GetDefaultSettings()->worldCollection->worlds.size(), 1u)
-        << "this case needs a catalog of one world";
+    const std::vector<std::shared_ptr<WorldSO>> one = {World("Colinas", {"Level1", "Level2"}, kHillsCover, kHillsBg)};
+    LevelSelectManager* select = Open(&one);
     select->SetLevelSelection();
     Frame();
     auto* carousel = select->worldCaroussel.get();
