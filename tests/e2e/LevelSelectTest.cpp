@@ -44,6 +44,15 @@ LoopRun PlayLoop(const std::string& name, const std::vector<Click>& clicks, int 
     return run;
 }
 
+// The level grids the run showed for one world (every world's section lays out its grid).
+std::vector<nlohmann::json> Grids(const std::vector<nlohmann::json>& trace, int world) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : e2e::Events(trace, "level_grid")) {
+        if (e.value("world", -1) == world) out.push_back(e);
+    }
+    return out;
+}
+
 int FirstFrame(const std::vector<nlohmann::json>& trace, const std::string& event, const std::string& key,
                const std::string& value) {
     for (const auto& e : e2e::Events(trace, event)) {
@@ -60,15 +69,7 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
     ASSERT_EQ(probe.result.status, 0) << probe.result.output;
     const int popup = FirstFrame(probe.trace, "popup", "name", "EndgamePopup");
     ASSERT_GT(popup, 0) << "the level never completed:\n" << probe.result.output;
-    // Each world's grid is traced on its own; the first world's is the one this loop plays through.
-    const auto gridsOf = [](const std::vector<nlohmann::json>& trace, int world) {
-        std::vector<nlohmann::json> out;
-        for (const auto& e : e2e::Events(trace, "level_grid")) {
-            if (e["world"] == world) out.push_back(e);
-        }
-        return out;
-    };
-    auto grids = gridsOf(probe.trace, 0);
+    auto grids = Grids(probe.trace, 0);
     ASSERT_FALSE(grids.empty());
     EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, false, false, false, false, false]")) << "a fresh save: level 1 only";
 
@@ -91,12 +92,12 @@ TEST(LevelSelectLoop, ClicksAloneLeadFromTheMenuThroughALevelBackToTheGridWithTh
     EXPECT_GE(ends[0]["medals"].get<int>(), 1) << "the time ran out with a medal";
     EXPECT_EQ(FirstFrame(run.trace, "transition", "to", "MainMenu"), home + 1) << "the popup's home button";
 
-    grids = gridsOf(run.trace, 0);
+    grids = Grids(run.trace, 0);
     ASSERT_GE(grids.size(), 2u);
     EXPECT_EQ(grids.front()["unlocked"], nlohmann::json::parse("[true, false, false, false, false, false]"));
     EXPECT_EQ(grids.back()["unlocked"], nlohmann::json::parse("[true, true, false, false, false, false]")) << "button 2 is usable now";
     EXPECT_GT(grids.back()["frame"].get<int>(), home);
-    const auto nextWorld = gridsOf(run.trace, 1);
+    const auto nextWorld = Grids(run.trace, 1);
     ASSERT_FALSE(nextWorld.empty());
     EXPECT_EQ(nextWorld.back()["unlocked"], nlohmann::json::parse("[false, false, false, false, false, false]"))
         << "one medal in the first world opens nothing in the next";

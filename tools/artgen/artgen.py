@@ -15,6 +15,7 @@ import sprites_canyon  # noqa: E402,F401
 import sprites_car  # noqa: E402,F401
 import sprites_particles  # noqa: E402,F401
 import sprites_prizes  # noqa: E402,F401
+import sprites_snow  # noqa: E402,F401
 import sprites_props  # noqa: E402,F401
 import sprites_terrain  # noqa: E402,F401
 import sprites_menu  # noqa: E402,F401

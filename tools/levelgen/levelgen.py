@@ -13,7 +13,7 @@ A description names the scene it writes and holds the course as data a designer 
       "pits": [[x0, x1, depth], ...],  gaps cut into the profile: brick walls, a death area at the bottom
       "pools": [[x0, x1, depth], ...], water instead of a death floor (splash and bubbles)
       "ramps": [[x, scale], ...],      ramps standing on the ground at x
-      "props": [[kind, x, y], ...]     kind: boost crate tnt chicken bumper ring pad; y above the ground
+      "props": [[kind, x, y], ...]     kind: boost crate tnt chicken bumper ring pad spike; y above the ground
       "curves": [[x0, x1, height], ...] boost pickups along an arc from x0 to x1, its top height above the ends
       "tiles": [[layout, x, y], ...],  tile structures (content/tiles/*.tiles.json) with their origin cell at (x, y)
       "finish": x,                     the finish banner
@@ -42,6 +42,7 @@ PREFABS = {
     "bumper": ("prefabs/props/Bumper.prefab.json", 1.4, 0.0),
     "ring": ("prefabs/props/FireRing.prefab.json", 1.3, 2.8),
     "pad": ("prefabs/props/GroundBoost.prefab.json", 1.4, 0.0),
+    "spike": ("prefabs/props/Spikes.prefab.json", 1.4, 0.0),
 }
 GROUND = "prefabs/level/Ground.prefab.json"
 

@@ -95,19 +95,29 @@ TEST_F(BramblixSettingsTest, TheGamesAssetRegistersEverySoundAndTheCatalog) {
     for (const auto& song : settings->gameplaySongs) EXPECT_GE(song->length(), 30.0f) << song->name();
 
     ASSERT_NE(settings->worldCollection, nullptr);
-    ASSERT_EQ(settings->worldCollection->worlds.size(), 2u);
-    EXPECT_EQ(settings->worldCollection->worlds[0]->worldName, "Vale das Colinas");
-    EXPECT_EQ(settings->worldCollection->worlds[0]->levels, (std::vector<std::string>{"Level1", "Level2", "Level3", "Level4", "Level5", "Level6"}));
-    EXPECT_NE(settings->worldCollection->worlds[0]->worldCover, nullptr);
-    EXPECT_NE(settings->worldCollection->worlds[0]->worldBackground, nullptr);
-    const auto& canyon = settings->worldCollection->worlds[1];
-    EXPECT_EQ(canyon->worldName, "Cânion Vermelho");
-    EXPECT_EQ(canyon->levels,
-              (std::vector<std::string>{"Level7", "Level8", "Level9", "Level10", "Level11", "Level12"}));
-    EXPECT_NE(canyon->worldCover, nullptr);
-    EXPECT_NE(canyon->worldBackground, nullptr);
-    ASSERT_NE(canyon->gameplaySong, nullptr);
-    EXPECT_EQ(canyon->gameplaySong->assetPath(), "audio/music/drive_canyon.ogg");
+    const auto& worlds = settings->worldCollection->worlds;
+    ASSERT_EQ(worlds.size(), 3u);
+    struct Expected {
+        const char* name;
+        std::vector<std::string> levels;
+        const char* song;
+    };
+    const Expected expected[] = {
+        {"Vale das Colinas", {"Level1", "Level2", "Level3", "Level4", "Level5", "Level6"}, "audio/music/drive_sunny.ogg"},
+        {"Cânion Vermelho", {"Level7", "Level8", "Level9", "Level10", "Level11", "Level12"},
+         "audio/music/drive_canyon.ogg"},
+        {"Picos Gelados", {"Level13", "Level14", "Level15", "Level16", "Level17", "Level18"},
+         "audio/music/drive_turbo.ogg"},
+    };
+    for (size_t w = 0; w < worlds.size(); ++w) {
+        SCOPED_TRACE(expected[w].name);
+        EXPECT_EQ(worlds[w]->worldName, expected[w].name);
+        EXPECT_EQ(worlds[w]->levels, expected[w].levels);
+        EXPECT_NE(worlds[w]->worldCover, nullptr);
+        EXPECT_NE(worlds[w]->worldBackground, nullptr);
+        ASSERT_NE(worlds[w]->gameplaySong, nullptr);
+        EXPECT_EQ(worlds[w]->gameplaySong->assetPath(), expected[w].song);
+    }
 }
 
 TEST_F(BramblixSettingsTest, TheSoundServiceHoldsTheAssetsOwnTable) {

@@ -189,9 +189,11 @@ TEST_F(LevelEndTest, NextGoesOnWithoutAMedalAndHomeAfterTheLastLevel) {
         int worldAfter, levelAfter;
         bool allDone;  // the last level of the last world: a message first, then home
     };
-    // Within a world, across the border into the next world, and after the catalog's very last level.
-    const Case cases[] = {
-        {0, 0, "Level2", 0, 1, false}, {0, 5, "Level7", 1, 0, false}, {1, 5, "MainMenu", 1, 5, true}};
+    // Within a world, across each border into the next world, and after the catalog's very last level.
+    const Case cases[] = {{0, 0, "Level2", 0, 1, false},
+                          {0, 5, "Level7", 1, 0, false},
+                          {1, 5, "Level13", 2, 0, false},
+                          {2, 5, "MainMenu", 2, 5, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Level1"));

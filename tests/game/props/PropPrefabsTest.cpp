@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Content, PropPrefab,
                                            PrefabCase{"TNT.prefab.json", "ExplosionTNT", false},
                                            PrefabCase{"FireRing.prefab.json", "FireRing", true},
                                            PrefabCase{"GroundBoost.prefab.json", "GroundBoost", true},
+                                           PrefabCase{"Spikes.prefab.json", "PolygonCollider2D", false},
                                            PrefabCase{"CrateDebris.prefab.json", "ParticleSystemAutoDestroy", false},
                                            PrefabCase{"Explosion.prefab.json", "ParticleSystemAutoDestroy", false},
                                            PrefabCase{"Splash.prefab.json", "ParticleSystemAutoDestroy", false}));

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/assets/AssetDatabase.h"
+#include "engine/core/Application.h"
+#include "engine/object/Ref.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FollowCamera.h"
@@ -22,6 +27,7 @@
 #include "game/props/PropsFixture.h"
 #include "game/vehicle/CarRig.h"
 #include "game/vehicle/VehicleTypes.h"
+#include "game/vehicle/Wheel.h"
 
 using engine::Vector2;
 
@@ -147,6 +153,80 @@ TEST_F(PropsLevelTest, EachRingScoresOnceHoweverOftenTheCarGoesThrough) {
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Nas Chamas!", "Nas Chamas!"}));
     EXPECT_EQ(SfxCount("ring of fire"), 2);
 }
+
+// The spikes on a road with gravity, placed as the level generator places them, and one part of a car brought
+// onto them: a tyre bursts on them and ends the run; the chassis meets a solid obstacle and the run goes on.
+constexpr float kSpikesAt = 4.0f;  // the row's centre on the road
+constexpr float kSpikesScale = 1.4f;
+
+struct SpikeCase {
+    const char* name;
+    bool wheel;  // a tyre (with its Wheel) or the chassis (a box of the car's size and mass)
+    Vector2 from, velocity;
+    bool runLost;
+};
+void PrintTo(const SpikeCase& c, std::ostream* os) { *os << c.name; }
+
+class SpikesOnTheRoad : public PropsLevelTest, public ::testing::WithParamInterface<SpikeCase> {
+protected:
+    void SetUp() override {
+        PropsLevelTest::SetUp();
+        engine::Application::SetContentPath(std::string(BRAMBLIX_SOURCE_DIR) + "/content");
+        engine::Physics2D::SetGravity({0.0f, -9.81f});
+        engine::GameObject* road = engine::GameObject::Create("Road");
+        road->SetTag("Ground");
+        road->transform()->SetPosition({0.0f, -0.5f, 0.0f});
+        road->AddComponent<engine::BoxCollider2D>()->SetSize({60.0f, 1.0f});
+        auto prefab = engine::AssetDatabase::Load<engine::Prefab>("prefabs/props/Spikes.prefab.json");
+        ASSERT_TRUE(prefab && prefab->root());
+        spikes = engine::Instantiate(prefab->root(), {kSpikesAt, 0.0f, 0.0f}, engine::Quaternion::identity());
+        spikes->transform()->SetLocalScale({kSpikesScale, kSpikesScale, 1.0f});
+    }
+
+    engine::GameObject* spikes = nullptr;
+};
+
+TEST_P(SpikesOnTheRoad, ATyreEndsTheRunAndTheChassisIsHeldOff) {
+    const SpikeCase c = GetParam();
+    ASSERT_EQ(spikes->tag(), "Spike");
+    engine::Rigidbody2D* body = nullptr;
+    if (c.wheel) {
+        engine::GameObject* o = engine::GameObject::Create("Tyre");
+        o->SetTag("Player");
+        o->transform()->SetPosition({c.from.x, c.from.y, 0.0f});
+        body = o->AddComponent<engine::Rigidbody2D>();
+        body->SetVelocity(c.velocity);
+        o->AddComponent<engine::CircleCollider2D>()->SetRadius(0.35f);
+        o->AddComponent<Wheel>();
+    } else {
+        body = Body("Chassis", "Player", c.from, {2.4f, 0.4f}, 4.0f, c.velocity);
+    }
+    engine::Ref<engine::GameObject> part(body->gameObject());
+
+    Steps(150);  // three seconds: onto the spikes and long after
+
+    EXPECT_EQ(level->runLost(), c.runLost);
+    EXPECT_EQ(TraceEvents("kill").size(), c.runLost ? 1u : 0u);
+    EXPECT_EQ(SfxCount("tire loss"), c.runLost ? 1 : 0);
+    if (c.wheel) {
+        EXPECT_FALSE(part) << "the burst tyre is gone";
+        return;
+    }
+    ASSERT_TRUE(part);
+    // Stopped before the row or lying on its points, never sunk into it.
+    const engine::Vector3 p = part->transform()->position();
+    const float left = kSpikesAt - 1.02f * kSpikesScale;
+    const float top = 0.55f * kSpikesScale;
+    EXPECT_TRUE(p.x + 1.2f < left + 0.05f || p.y - 0.2f > top - 0.05f) << "chassis at " << p.x << ", " << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SpikesOnTheRoad,
+                         ::testing::Values(SpikeCase{"TyreRolledIntoTheRow", true, {-3.0f, 0.35f}, {8.0f, 0.0f}, true},
+                                           SpikeCase{"TyreDroppedOnThePoints", true, {kSpikesAt, 2.5f}, {}, true},
+                                           SpikeCase{"ChassisDrivenIntoTheRow", false, {-3.0f, 0.2f}, {8.0f, 0.0f},
+                                                     false},
+                                           SpikeCase{"ChassisDroppedOnThePoints", false, {kSpikesAt, 2.5f}, {},
+                                                     false}));
 
 }  // namespace
 }  // namespace props_test
