@@ -6,10 +6,13 @@
 
 void AttachPosition::LateUpdate() {
     if (!target) {
-        if (!reported_) engine::Log::Error("AttachPosition on " + gameObject()->path() + ": target is not set");
+        if (!followed_ && !reported_) {
+            engine::Log::Error("AttachPosition on " + gameObject()->path() + ": target is not set");
+        }
         reported_ = true;
         return;
     }
+    followed_ = true;
     transform()->SetPosition(target->position() + offset);
 }
 

@@ -4,7 +4,8 @@
 #include "engine/object/Ref.h"
 #include "engine/reflect/ReflectFwd.h"
 
-// Keeps its object at another transform's position plus an offset, after every other per-frame update.
+// Keeps its object at another transform's position plus an offset, after every other per-frame update. A target
+// that goes away (a burst tyre's dust losing its wheel) leaves the object where it was; one never set is reported.
 class AttachPosition : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> target;
@@ -15,4 +16,5 @@ public:
 
 private:
     bool reported_ = false;
+    bool followed_ = false;  // the target was there once
 };

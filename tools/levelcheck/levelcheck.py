@@ -301,7 +301,7 @@ def play(exe, content, level, run, seed, dt, workdir):
     status = proc.returncode
     events = read_trace(trace)
     drive, end, how = finished_at(events, level)
-    errors = [e.get("message", "") for e in events if e.get("event") == "log" and e.get("level") == "Error"]
+    errors = [e.get("message", "") for e in events if e.get("event") == "log" and str(e.get("level", "")).lower() == "error"]
     problems = []
     if not ended_by_us and status != 0:
         problems.append(f"the game exited with {status} (see {log.name})")

@@ -19,6 +19,10 @@
 #include "game/vehicle/Car.h"
 #include "tests/game/menus/MenuFixture.h"
 
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 // Level runs recorded in-process and driven again from their replay: same score, medals and car position.
 namespace {
 
@@ -28,6 +32,25 @@ using engine::KeyCode;
 float UnevenStep(int frame) {
     static const float steps[] = {1.0f / 60.0f, 0.0181f, 1.0f / 60.0f, 0.0152f, 1.0f / 30.0f, 1.0f / 60.0f, 0.0219f};
     return steps[(frame * 5 + frame / 7) % 7];
+}
+
+// The level scenes of the world catalog in play order, read from the content files so that each level is a case
+// of its own and the levels run side by side.
+std::vector<std::string> CatalogLevels() {
+    const std::string content = std::string(BRAMBLIX_SOURCE_DIR) + "/content/";
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    std::vector<std::string> out;
+    const auto catalog = read(content + "resources/worlds/World Collection.json");
+    if (!catalog.is_object()) return out;
+    for (const auto& world : catalog.value("worlds", nlohmann::json::array())) {
+        const auto file = read(content + world.get<std::string>());
+        if (!file.is_object()) continue;
+        for (const auto& level : file.value("levels", nlohmann::json::array())) out.push_back(level.get<std::string>());
+    }
+    return out;
 }
 
 struct Outcome {
@@ -48,19 +71,6 @@ protected:
         LevelReplay::ResetForTests();
         engine::Input::Driver::Reset();
         MenuTest::TearDown();
-    }
-
-    static std::vector<std::string> CatalogLevels() {
-        std::vector<std::string> out;
-        auto settings = BramblixSettings::GetDefaultSettings();
-        if (!settings || !settings->worldCollection) return out;
-        for (const auto& world : settings->worldCollection->worlds) {
-            if (!world) continue;
-            for (const auto& level : world->levels) {
-                if (engine::SceneManager::SceneExists(level)) out.push_back(level);
-            }
-        }
-        return out;
     }
 
     // Loads the level, with its clock set to `seconds` when that is above 0 (the same when recording and when
@@ -105,101 +115,108 @@ void ExpectSame(const Outcome& replayed, const Outcome& recorded) {
     EXPECT_NEAR(replayed.car.y, recorded.car.y, 1e-4f);
 }
 
-TEST_F(LevelReplayTest, EveryLevelsAutoplayRunWithUnevenStepsIsKeptAndReplaysToTheSameEnd) {
-    const std::vector<std::string> levels = CatalogLevels();
+// One case a level of the catalog.
+class EveryLevel : public LevelReplayTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST(LevelReplayCatalog, HasLevelsThatAllExist) {
+    const auto levels = CatalogLevels();
     ASSERT_FALSE(levels.empty());
+    for (const auto& scene : levels) {
+        EXPECT_TRUE(std::filesystem::exists(std::string(BRAMBLIX_SOURCE_DIR) + "/content/scenes/" + scene + ".scene.json"))
+            << scene;
+    }
+}
+
+TEST_P(EveryLevel, AnAutoplayRunWithUnevenStepsIsKeptAndReplaysToTheSameEnd) {
     constexpr float kSeconds = 0.0f;  // each level's own clock
-    for (const std::string& scene : levels) {
-        SCOPED_TRACE(scene);
-        engine::Application::SetAutoplay(true);
-        ASSERT_NE(Load(scene, kSeconds), nullptr);
-        Outcome recorded;
-        const std::shared_ptr<const Replay> before = LevelReplay::lastRun();
-        for (int f = 0; f < 9000 && LevelReplay::lastRun() == before; ++f) {
-            const float dt = UnevenStep(f);
-            engine::Input::Driver::BeginFrame(dt);
-            engine::Runtime::Get().RunFrame(dt);
-        }
-        recorded = Now();
-        engine::Application::SetAutoplay(false);
-        std::shared_ptr<const Replay> run = LevelReplay::lastRun();
-        ASSERT_TRUE(run && run != before) << "the level was completed and recorded; left "
-                                          << (GameManager::Instance ? GameManager::Instance->GetSecondsRemaining() : -1.0f)
-                                          << " s, recording " << (GameManager::Instance && GameManager::Instance->replay().recording())
-                                          << " finished " << (GameManager::Instance && GameManager::Instance->gameFinished());
-        EXPECT_EQ(run->scene, scene);
-        EXPECT_EQ(run->score, recorded.score);
-        EXPECT_GT(run->steps.size(), 1u) << "the uneven steps are in the replay";
-        EXPECT_FALSE(run->poses.empty());
-
-        // Kept as the best run in the data folder, and played from there.
-        const std::string path = LevelReplay::BestPath(scene);
-        ASSERT_TRUE(std::filesystem::exists(path)) << path;
-        auto bytes = engine::ReadWholeFile(path);
-        ASSERT_TRUE(bytes);
-        auto fromFile = std::make_shared<Replay>();
-        std::string error;
-        ASSERT_TRUE(Replay::Decode(*bytes, fromFile.get(), &error)) << error;
-        EXPECT_EQ(LevelReplay::Refusal(*fromFile), "");
-        ExpectSame(Play(fromFile, kSeconds), recorded);
+    const std::string& scene = GetParam();
+    engine::Application::SetAutoplay(true);
+    ASSERT_NE(Load(scene, kSeconds), nullptr);
+    Outcome recorded;
+    const std::shared_ptr<const Replay> before = LevelReplay::lastRun();
+    for (int f = 0; f < 9000 && LevelReplay::lastRun() == before; ++f) {
+        const float dt = UnevenStep(f);
+        engine::Input::Driver::BeginFrame(dt);
+        engine::Runtime::Get().RunFrame(dt);
     }
+    recorded = Now();
+    engine::Application::SetAutoplay(false);
+    std::shared_ptr<const Replay> run = LevelReplay::lastRun();
+    ASSERT_TRUE(run && run != before) << "the level was completed and recorded; left "
+                                      << (GameManager::Instance ? GameManager::Instance->GetSecondsRemaining() : -1.0f)
+                                      << " s, recording " << (GameManager::Instance && GameManager::Instance->replay().recording())
+                                      << " finished " << (GameManager::Instance && GameManager::Instance->gameFinished());
+    EXPECT_EQ(run->scene, scene);
+    EXPECT_EQ(run->score, recorded.score);
+    EXPECT_GT(run->steps.size(), 1u) << "the uneven steps are in the replay";
+    EXPECT_FALSE(run->poses.empty());
+
+    // Kept as the best run in the data folder, and played from there.
+    const std::string path = LevelReplay::BestPath(scene);
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    auto bytes = engine::ReadWholeFile(path);
+    ASSERT_TRUE(bytes);
+    auto fromFile = std::make_shared<Replay>();
+    std::string error;
+    ASSERT_TRUE(Replay::Decode(*bytes, fromFile.get(), &error)) << error;
+    EXPECT_EQ(LevelReplay::Refusal(*fromFile), "");
+    ExpectSame(Play(fromFile, kSeconds), recorded);
 }
 
-TEST_F(LevelReplayTest, AScriptedRunWithFlipsALostLifePauseBoostAndTapsReplaysExactly) {
-    const std::vector<std::string> levels = CatalogLevels();
-    ASSERT_FALSE(levels.empty());
-    for (const std::string& scene : levels) {
-        SCOPED_TRACE(scene);
-        // Gas to the first jumps, then the brake: held (frontflips until the car lands on its roof), or, where
-        // that does not throw the driver out, only in the air with gas on the ground; from a later or an earlier
-        // jump, until one of them costs a life on this level's course.
-        GameManager* level = nullptr;
-        bool lostLife = false;
-        constexpr int kBrakeFrom[] = {1135, 1135, 600, 600, 1600, 1600};
-        for (int strategy = 0; strategy < 6 && !lostLife; ++strategy) {
-            level = Load(scene, 100.0f);
-            ASSERT_NE(level, nullptr);
-            const int from = kBrakeFrom[strategy];
-            auto keys = [level, strategy, from](int f) {
-                std::vector<std::pair<KeyCode, bool>> k;
-                const bool brake =
-                    f >= from && (strategy % 2 == 0 || (level->car && !level->car->GetGrounded()));
-                k.push_back({KeyCode::RightArrow, !brake});
-                k.push_back({KeyCode::LeftArrow, brake});
-                if (f == 300 || f == 420) k.push_back({KeyCode::P, true});
-                if (f == 301 || f == 421) k.push_back({KeyCode::P, false});
-                if (f == 500) k.push_back({KeyCode::Space, true});
-                if (f == 560) k.push_back({KeyCode::Space, false});
-                return k;
-            };
-            const int lifes = level->car ? level->car->lifes : 0;
-            for (int f = 0; f < 2400; ++f) {
-                engine::Input::Driver::BeginFrame(1.0f / 60.0f);
-                for (auto [key, down] : keys(f)) engine::Input::Driver::SetKey(key, down);
-                // Taps now and then, in the middle of the screen away from the pedals and not while paused: one
-                // ends the first tutorial's freeze.
-                engine::Input::Driver::SetMousePosition({320.0f, 250.0f});
-                engine::Input::Driver::SetMouseButton(0, f % 97 == 50 && (f < 290 || f > 450));
-                engine::Runtime::Get().RunFrame(1.0f / 60.0f);
-                ASSERT_EQ(GameManager::Instance.get(), level) << "the level is not restarted";
-                if (level->car && level->car->lifes < lifes) lostLife = true;
-            }
-            engine::Input::Driver::Reset();
+TEST_P(EveryLevel, AScriptedRunWithFlipsALostLifePauseBoostAndTapsReplaysExactly) {
+    const std::string& scene = GetParam();
+    // Gas to the first jumps, then the brake: held (frontflips until the car lands on its roof), or, where
+    // that does not throw the driver out, only in the air with gas on the ground; from a later or an earlier
+    // jump, until one of them costs a life on this level's course.
+    GameManager* level = nullptr;
+    bool lostLife = false;
+    constexpr int kBrakeFrom[] = {1135, 1135, 600, 600, 1600, 1600};
+    for (int strategy = 0; strategy < 6 && !lostLife; ++strategy) {
+        level = Load(scene, 100.0f);
+        ASSERT_NE(level, nullptr);
+        const int from = kBrakeFrom[strategy];
+        auto keys = [level, strategy, from](int f) {
+            std::vector<std::pair<KeyCode, bool>> k;
+            const bool brake =
+                f >= from && (strategy % 2 == 0 || (level->car && !level->car->GetGrounded()));
+            k.push_back({KeyCode::RightArrow, !brake});
+            k.push_back({KeyCode::LeftArrow, brake});
+            if (f == 300 || f == 420) k.push_back({KeyCode::P, true});
+            if (f == 301 || f == 421) k.push_back({KeyCode::P, false});
+            if (f == 500) k.push_back({KeyCode::Space, true});
+            if (f == 560) k.push_back({KeyCode::Space, false});
+            return k;
+        };
+        const int lifes = level->car ? level->car->lifes : 0;
+        for (int f = 0; f < 2400; ++f) {
+            engine::Input::Driver::BeginFrame(1.0f / 60.0f);
+            for (auto [key, down] : keys(f)) engine::Input::Driver::SetKey(key, down);
+            // Taps now and then, in the middle of the screen away from the pedals and not while paused: one
+            // ends the first tutorial's freeze.
+            engine::Input::Driver::SetMousePosition({320.0f, 250.0f});
+            engine::Input::Driver::SetMouseButton(0, f % 97 == 50 && (f < 290 || f > 450));
+            engine::Runtime::Get().RunFrame(1.0f / 60.0f);
+            ASSERT_EQ(GameManager::Instance.get(), level) << "the level is not restarted";
+            if (level->car && level->car->lifes < lifes) lostLife = true;
         }
-        const Outcome recorded = Now();
-        auto run = std::make_shared<Replay>(level->replay().recorded());
-        bool paused = false, boosted = false, pedals = false;
-        for (const auto& e : run->events) {
-            paused = paused || e.input == Replay::Input::Pause;
-            boosted = boosted || e.input == Replay::Input::BoostDown;
-            pedals = pedals || e.input == Replay::Input::PedalBack;
-        }
-        EXPECT_TRUE(paused && boosted && pedals) << "the run has pauses, boost and both pedals";
-        EXPECT_TRUE(lostLife) << "the run lost a life";
-        EXPECT_EQ(run->frameCount(), 2400u);
-        ExpectSame(Play(run, 100.0f), recorded);
+        engine::Input::Driver::Reset();
     }
+    const Outcome recorded = Now();
+    auto run = std::make_shared<Replay>(level->replay().recorded());
+    bool paused = false, boosted = false, pedals = false;
+    for (const auto& e : run->events) {
+        paused = paused || e.input == Replay::Input::Pause;
+        boosted = boosted || e.input == Replay::Input::BoostDown;
+        pedals = pedals || e.input == Replay::Input::PedalBack;
+    }
+    EXPECT_TRUE(paused && boosted && pedals) << "the run has pauses, boost and both pedals";
+    EXPECT_TRUE(lostLife) << "the run lost a life";
+    EXPECT_EQ(run->frameCount(), 2400u);
+    ExpectSame(Play(run, 100.0f), recorded);
 }
+
+INSTANTIATE_TEST_SUITE_P(Catalog, EveryLevel, ::testing::ValuesIn(CatalogLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& level) { return level.param; });
 
 TEST_F(LevelReplayTest, TheBestRunIsReplacedOnlyByABetterScore) {
     const std::string scene = "Level1";

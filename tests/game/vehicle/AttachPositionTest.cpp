@@ -35,4 +35,20 @@ TEST_F(AttachPositionTest, AMissingTargetIsReportedOnce) {
     EXPECT_TRUE(log.Contains("AttachPosition on Dust: target is not set"));
 }
 
+TEST_F(AttachPositionTest, ATargetThatGoesAwayLeavesTheObjectWhereItWasWithoutAReport) {
+    // A burst tyre: its wheel is destroyed while the dust still follows it.
+    engine::GameObject* dust = engine::GameObject::Create("Dust");
+    auto* attach = dust->AddComponent<AttachPosition>();
+    engine::GameObject* wheel = engine::GameObject::Create("Wheel");
+    wheel->transform()->SetPosition({4, 2, 0});
+    attach->target = wheel->transform();
+    Frames(1);
+    engine::LogCapture log;
+    engine::Destroy(wheel);
+    Frames(3);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+    EXPECT_NEAR(dust->transform()->position().x, 4.0f, 1e-5f);
+    EXPECT_NEAR(dust->transform()->position().y, 2.0f, 1e-5f);
+}
+
 }  // namespace
