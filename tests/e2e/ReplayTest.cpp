@@ -54,32 +54,36 @@ std::string RecordLevel(const std::string& dir, const std::string& scene) {
     return dir + "/data/replays/" + scene + ".replay";
 }
 
-TEST(Replay, EveryLevelsAutoplayRunIsKeptSmallAndReplaysHeadlessToTheSameEnd) {
-    const auto levels = CatalogLevels();
-    ASSERT_FALSE(levels.empty());
-    for (const std::string& scene : levels) {
-        SCOPED_TRACE(scene);
-        const std::string dir = e2e::TempDir("replay-" + scene);
-        const std::string file = RecordLevel(dir, scene);
-        ASSERT_TRUE(fs::exists(file));
-        EXPECT_LT(fs::file_size(file), 20u * 1024u) << "a whole level run with its ghost track";
-        auto ends = e2e::Events(e2e::ReadTrace(dir + "/trace.jsonl"), "level_end");
-        ASSERT_FALSE(ends.empty());
+TEST(Replay, TheCatalogHasLevels) { EXPECT_FALSE(CatalogLevels().empty()); }
 
-        auto played = e2e::RunGame({"--headless", "--replay", file, "--data-dir", dir + "/other", "--trace",
-                                    dir + "/replay.jsonl"});
-        ASSERT_EQ(played.status, 0) << played.output;
-        Result replayed, recorded;
-        ASSERT_TRUE(ParseReplayLine(played.output, replayed, recorded)) << played.output;
-        EXPECT_EQ(recorded.score, ends.back()["score"].get<int>());
-        EXPECT_EQ(replayed.score, recorded.score);
-        EXPECT_EQ(replayed.medals, recorded.medals);
-        EXPECT_NEAR(replayed.x, recorded.x, 1e-3);
-        EXPECT_NEAR(replayed.y, recorded.y, 1e-3);
-        // Watching earns nothing: no save progress is written by a replay.
-        EXPECT_FALSE(fs::exists(dir + "/other/replays/" + scene + ".replay"));
-    }
+// One case a level of the catalog, so the levels run side by side.
+class EveryLevel : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(EveryLevel, AnAutoplayRunIsKeptSmallAndReplaysHeadlessToTheSameEnd) {
+    const std::string& scene = GetParam();
+    const std::string dir = e2e::TempDir("replay-" + scene);
+    const std::string file = RecordLevel(dir, scene);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_LT(fs::file_size(file), 20u * 1024u) << "a whole level run with its ghost track";
+    auto ends = e2e::Events(e2e::ReadTrace(dir + "/trace.jsonl"), "level_end");
+    ASSERT_FALSE(ends.empty());
+
+    auto played = e2e::RunGame({"--headless", "--replay", file, "--data-dir", dir + "/other", "--trace",
+                                dir + "/replay.jsonl"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    Result replayed, recorded;
+    ASSERT_TRUE(ParseReplayLine(played.output, replayed, recorded)) << played.output;
+    EXPECT_EQ(recorded.score, ends.back()["score"].get<int>());
+    EXPECT_EQ(replayed.score, recorded.score);
+    EXPECT_EQ(replayed.medals, recorded.medals);
+    EXPECT_NEAR(replayed.x, recorded.x, 1e-3);
+    EXPECT_NEAR(replayed.y, recorded.y, 1e-3);
+    // Watching earns nothing: no save progress is written by a replay.
+    EXPECT_FALSE(fs::exists(dir + "/other/replays/" + scene + ".replay"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Catalog, EveryLevel, ::testing::ValuesIn(CatalogLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& level) { return level.param; });
 
 TEST(Replay, BadFilesAndChangedContentAreRefusedWithOneMessageAndStatus1) {
     const std::string dir = e2e::TempDir("replay-bad");
