@@ -428,14 +428,33 @@ bool SpawnGame(const std::vector<std::string>& args, const std::vector<std::stri
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The executable, or empty with the benchmark marked skipped.
+std::string GameExecutableOrSkip(benchmark::State& state) {
+    std::string exe = GameExecutable();
+    if (exe.empty()) state.SkipWithError("no bramblix executable next to the benchmarks");
+    return exe;
+}
+
+// The largest resident memory of the benchmark's runs of the executable, in MB; false (and skipped) when a run
+// failed.
+bool PeakMemoryOfRuns(benchmark::State& state, const std::vector<std::string>& args, double* peakMb) {
+    *peakMb = 0.0;
+    for (auto _ : state) {
+        rusage usage{};
+        if (!SpawnGame(args, {}, &usage, nullptr)) {
+            state.SkipWithError("the headless run failed");
+            return false;
+        }
+        *peakMb = std::max(*peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    return true;
+}
+
 // Peak resident memory of a whole run of the level; with a count, every so many frames are drawn and written as
 // screenshots, so the render's buffers and workers count too.
 void BM_LevelHeadlessRunPeakMemory(benchmark::State& state) {
-    std::string exe = GameExecutable();
-    if (exe.empty()) {
-        state.SkipWithError("no bramblix executable next to the benchmarks");
-        return;
-    }
+    const std::string exe = GameExecutableOrSkip(state);
+    if (exe.empty()) return;
     auto tmp = std::filesystem::temp_directory_path();
     std::string data = (tmp / "bramblix-level-bench-run").string();
     std::string shots = (tmp / "bramblix-level-bench-shots").string();
@@ -449,14 +468,7 @@ void BM_LevelHeadlessRunPeakMemory(benchmark::State& state) {
         args.push_back(shots);
     }
     double peakMb = 0.0;
-    for (auto _ : state) {
-        rusage usage{};
-        if (!SpawnGame(args, {}, &usage, nullptr)) {
-            state.SkipWithError("the headless run failed");
-            return;
-        }
-        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
-    }
+    if (!PeakMemoryOfRuns(state, args, &peakMb)) return;
     std::error_code ec;
     std::filesystem::remove_all(shots, ec);
     state.counters["peak_MB"] = peakMb;
@@ -467,11 +479,8 @@ BENCHMARK(BM_LevelHeadlessRunPeakMemory)->ArgName("screenshot_every")->Arg(0)->A
 // writes a trace line when that frame is done (its monotonic clock and the CPU time it spent). The window is
 // SDL's dummy video driver, so every frame is drawn as it would be on a screen. Medians of the runs.
 void BM_StartupToMainMenu(benchmark::State& state) {
-    std::string exe = GameExecutable();
-    if (exe.empty()) {
-        state.SkipWithError("no bramblix executable next to the benchmarks");
-        return;
-    }
+    const std::string exe = GameExecutableOrSkip(state);
+    if (exe.empty()) return;
     auto tmp = std::filesystem::temp_directory_path();
     std::string data = (tmp / "bramblix-startup-bench").string();
     std::string trace = (tmp / "bramblix-startup-bench.jsonl").string();
@@ -607,11 +616,8 @@ void BM_EveryLevelLoad(benchmark::State& state, const CatalogLevel& level) {
 }
 
 void BM_EveryLevelPeakMemory(benchmark::State& state, const CatalogLevel& level) {
-    const std::string exe = GameExecutable();
-    if (exe.empty()) {
-        state.SkipWithError("no bramblix executable next to the benchmarks");
-        return;
-    }
+    const std::string exe = GameExecutableOrSkip(state);
+    if (exe.empty()) return;
     const std::string data = (std::filesystem::temp_directory_path() / "bramblix-every-level-run").string();
     // The intro, the level time and its popup.
     const int frames = static_cast<int>((level.time + 15.0f) * 60.0f);
@@ -619,14 +625,7 @@ void BM_EveryLevelPeakMemory(benchmark::State& state, const CatalogLevel& level)
                                            std::to_string(level.world), "--level", std::to_string(level.level),
                                            "--autoplay", "--frames", std::to_string(frames), "--data-dir", data};
     double peakMb = 0.0;
-    for (auto _ : state) {
-        rusage usage{};
-        if (!SpawnGame(args, {}, &usage, nullptr)) {
-            state.SkipWithError("the headless run failed");
-            return;
-        }
-        peakMb = std::max(peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
-    }
+    if (!PeakMemoryOfRuns(state, args, &peakMb)) return;
     state.counters["peak_MB"] = peakMb;
     worstMemory.Offer(peakMb, level.scene);
 }
