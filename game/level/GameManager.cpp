@@ -122,6 +122,7 @@ void GameManager::Start() {
     Sfx("warm up engine");
     if (startAnimator) startAnimator->Play("Intro", 0, 0.0f);
     scenery_.SetUp();
+    end_.FindFallOutHeight();
     end_.PreloadPopups();
     Time::SetTimeScale(1.0f);
     engine::Trace::Write("phase", {{"phase", "Intro"}});
@@ -165,8 +166,13 @@ void GameManager::UpdateLevel() {
         hud->UpdateSpeed(ChassisSpeed());
         hud->UpdateTimeRemainingText(currentPhase_ == GamePhase::Intro ? timeToEnd : GetSecondsRemaining());
     }
-    if (currentPhase_ == GamePhase::Drive) TraceCar();
-    if (GetSecondsRemaining() < 0.0f && end_.CanFinish() && car && car->GetGrounded() && !car->IsOnWheelie()) {
+    if (currentPhase_ == GamePhase::Drive) {
+        TraceCar();
+        end_.CheckFallOut();
+    }
+    // Time-up waits for a stunt in the air or on one wheel to end; a car that has come to rest is in none.
+    if (GetSecondsRemaining() < 0.0f && end_.CanFinish() && car &&
+        ((car->GetGrounded() && !car->IsOnWheelie()) || car->IsAtRest())) {
         OpenEndgamePopup(scoring_.medalCount());
     }
     scenery_.Stream();
@@ -313,6 +319,7 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
         .Field("scenarioLoopSize", &GameManager::scenarioLoopSize)
         .Field("timeToEnd", &GameManager::timeToEnd)
         .Field("scores", &GameManager::scores)
+        .Field("fallOutDepth", &GameManager::fallOutDepth)
         .Field("hud", &GameManager::hud)
         .Field("car", &GameManager::car)
         .Field("virtualCamera", &GameManager::virtualCamera)

@@ -63,6 +63,9 @@ public:
     float scenarioLoopSize = 0.0f;
     float timeToEnd = 100.0f;
     std::vector<float> scores;
+    // How far below the level's lowest ground (the bottom of its deepest terrain fill) a falling car is given
+    // up for lost: past either end of the course there is nothing left to land on.
+    float fallOutDepth = 10.0f;
 
     // "References"
     engine::Ref<HUDController> hud;
@@ -164,6 +167,8 @@ public:
     bool paused() const { return paused_; }
     bool gameFinished() const { return end_.gameFinished(); }
     bool runLost() const { return end_.runLost(); }
+    // Below this height the car has fallen out of the level (minus infinity without terrain).
+    float fallOutHeight() const { return end_.fallOutHeight(); }
     float boost() const { return boost_.boost(); }
     float manobraScore() const { return scoring_.manobraScore(); }
     float gameTime() const { return gameTime_; }

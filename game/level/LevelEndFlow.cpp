@@ -1,6 +1,8 @@
 #include "game/level/LevelEndFlow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/animation/Animator.h"
@@ -10,6 +12,8 @@
 #include "engine/core/Trace.h"
 #include "engine/object/GameObject.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/runtime/Runtime.h"
 #include "framework/audio/SoundManager.h"
 #include "framework/levels/WorldCollection.h"
 #include "framework/popup/PopupManager.h"
@@ -21,6 +25,7 @@
 #include "game/level/HUDController.h"
 #include "game/level/LevelFormat.h"
 #include "game/level/Minigame.h"
+#include "game/level/TerrainPiece.h"
 #include "game/menus/MessagePopup.h"
 #include "game/vehicle/Car.h"
 
@@ -248,6 +253,28 @@ void LevelEndFlow::SetCarOnFire() {
     // The burn-out ends in the lose popup, so from here the run can no longer be finished.
     runLost_ = true;
     if (level_.car) level_.car->SetOnFire();
+}
+
+void LevelEndFlow::FindFallOutHeight() {
+    float lowest = std::numeric_limits<float>::infinity();
+    for (TerrainPiece* piece : engine::FindObjectsOfType<TerrainPiece>()) {
+        const engine::Transform* t = piece->transform();
+        for (engine::Vector2 p : piece->surface()) {
+            lowest = std::min(lowest, t->TransformPoint(engine::Vector3(p.x, p.y, 0.0f)).y);
+            lowest = std::min(lowest, t->TransformPoint(engine::Vector3(p.x, piece->bottom, 0.0f)).y);
+        }
+    }
+    fallOutHeight_ = std::isfinite(lowest) ? lowest - std::max(0.0f, level_.fallOutDepth)
+                                           : -std::numeric_limits<float>::infinity();
+}
+
+void LevelEndFlow::CheckFallOut() {
+    if (runLost_ || dead_ || level_.Leaving() || !level_.car || !level_.car->chassi) return;
+    const float y = level_.car->chassi->position().y;
+    if (y >= fallOutHeight_) return;
+    engine::Trace::Write("fall_out", {{"y", y}});
+    level_.PlaySFX("car falling");
+    SetCarOnFire();
 }
 
 void LevelEndFlow::EnableBubbles() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <string>
 
 #include "engine/object/Ref.h"
@@ -26,6 +27,12 @@ public:
     void NextLevelClick();
     void SetCarOnFire();
     void EnableBubbles();
+    // A car that drops below the level's lowest ground burns out as in a pit: off the course's ends there is
+    // no death area, and without this a car would fall until the clock runs out. The height is found once at
+    // level start from the terrain; a level without terrain has none.
+    void FindFallOutHeight();
+    void CheckFallOut();
+    float fallOutHeight() const { return fallOutHeight_; }
     engine::Routine LifeBarAnimation();
     // The last life went: no more scoring or input, and the run can no longer be finished.
     void SetDead();
@@ -56,5 +63,6 @@ private:
     bool runLost_ = false;
     bool losePopupAsked_ = false;
     float preEndgameTimeScale_ = 1.0f;
+    float fallOutHeight_ = -std::numeric_limits<float>::infinity();
     engine::Ref<PopupWindow> endgameWindow_;
 };

@@ -145,7 +145,8 @@ void StuntScoring::DriverOut(float dt) {
                                  call + " to call; the flipped-car hint is not shown");
         }
     };
-    if (!car.IsRagdollDetached()) {
+    // A driver thrown out, or a car stuck where it cannot drive on, is set back on its wheels for a life.
+    if (!car.IsRagdollDetached() && !car.IsStuck()) {
         if (level_.capoteTutorial && capoteTutorialShown_) tutorial("OnExit");
         timeFlipped_ = 0.0f;
         return;
@@ -159,7 +160,11 @@ void StuntScoring::DriverOut(float dt) {
         car.lifes -= 1;
         engine::Trace::Write("life", {{"lifes", car.lifes}});
         if (car.lifes != 0) {
-            car.Descapotar();
+            if (car.IsRagdollDetached()) {
+                car.Descapotar();
+            } else {
+                car.Unstick();
+            }
             if (car.lifes >= 1) level_.StartRoutine(level_.LifeBarAnimation());
         }
         if (car.lifes == 0) {

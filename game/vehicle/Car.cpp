@@ -269,8 +269,21 @@ void Car::FixedUpdate() {
         chassi->AddForce(Right2D(*chassi->transform()) * boostForce);
     }
 
+    const float dt = engine::Time::fixedDeltaTime();
+    const Vector2 at = chassi->position();
+    if ((at - stayAnchor_).magnitude() > kStayRadius) {
+        stayAnchor_ = at;
+        stayTime_ = 0.0f;
+        stuckTime_ = 0.0f;
+    } else {
+        stayTime_ += dt;
+        // Both wheels down, the car can drive off (a push against a wall is the player's to undo); a frame
+        // with no pedal held neither counts nor forgives.
+        if (!fullGround_ && (input_ != 0.0f || IsUpsideDown())) stuckTime_ += dt;
+    }
+
     if (!onGround_) {
-        timeInAir_ += engine::Time::fixedDeltaTime();
+        timeInAir_ += dt;
         return;
     }
     if (timeInAir_ > 0.0f) LevelCalls::CarTouchedFloor(timeInAir_);
@@ -297,6 +310,20 @@ void Car::CalculateGround() {
     onGround_ = g0 || g1;
     fullGround_ = g0 && g1;
     onWheelie_ = g0 && !g1;
+    if (fullGround_ && chassi) {
+        lastFullGround_ = chassi->position();
+        hadFullGround_ = true;
+    }
+}
+
+bool Car::IsAtRest() const {
+    return stayTime_ > kSettleSeconds && chassi && chassi->velocity().magnitude() < kStillSpeed;
+}
+
+bool Car::IsUpsideDown() const {
+    if (!chassi) return false;
+    float a = SignedAngle(Vector2::right(), Right2D(*chassi->transform()));
+    return a > 90.0f || a < -90.0f;
 }
 
 bool Car::IsFlipped() {
@@ -457,8 +484,12 @@ void Car::Descapotar() {
         if (!wheels[i]) continue;
         if (auto* body = wheels[i]->GetComponent<engine::Rigidbody2D>()) body->SetAngularVelocity(0.0f);
     }
-    // Setting the car upright is no turn of its own: the flip counter goes on from here.
+    // Setting the car upright is no turn of its own, and the time it lay there no air time: the flip counter
+    // goes on from here, and the drop back to the ground scores nothing.
     if (chassi) lastRight_ = Right2D(*chassi->transform());
+    timeInAir_ = 0.0f;
+    stayTime_ = 0.0f;
+    stuckTime_ = 0.0f;
     Play(descapoteParticle);
     flashTime_ = timeFlashing;
     if (lifes >= 1 && !carBroken.empty() && spriteRenderer_) {
@@ -466,6 +497,16 @@ void Car::Descapotar() {
         spriteRenderer_->sprite = carBroken[static_cast<size_t>(index)];
     }
     ResetRagdoll();
+}
+
+void Car::Unstick() {
+    // Descapotar lifts the car by 4 m; from a stand on both wheels, 2 m is enough to come down upright.
+    if (chassi && hadFullGround_) {
+        const Vector2 to = lastFullGround_ + Vector2{0.0f, 2.0f - 4.0f};
+        const Vector2 from = chassi->position();
+        transform()->Translate({to.x - from.x, to.y - from.y, 0.0f});
+    }
+    Descapotar();
 }
 
 void Car::SetOnFire() {

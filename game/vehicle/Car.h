@@ -101,6 +101,14 @@ public:
     void CalculateGround();
     // Upside down with the roof against the ground; also clears the air time when it answers true.
     bool IsFlipped();
+    // Tilted past the vertical, whatever it touches.
+    bool IsUpsideDown() const;
+    // The chassis has been all but still for a moment (a car in flight never is).
+    bool IsAtRest() const;
+    // Kept to one spot without both wheels on the ground, upside down or with a pedal held: hung by its belly
+    // on a ledge, rocking on a ramp's lip or lying on its roof over a gap, where neither the motors nor the
+    // tilt move it on. The level treats it as a flipped car.
+    bool IsStuck() const { return stuckTime_ > kStuckSeconds; }
 
     // Damage.
     void SetOnFire();
@@ -109,6 +117,9 @@ public:
     void SetFlashTimeout(float time) { flashTime_ = time; }
     bool IsImmune() const { return flashTime_ >= 0.0f; }
     void Descapotar();
+    // Sets a stuck car back on its wheels where it last stood on both, a little above the ground, so that it
+    // does not land in the same trap (lifted where it is without such a place).
+    void Unstick();
     void DetachRagdoll();
     void ResetRagdoll();
     bool IsRagdollDetached() const { return ragdollDetached_; }
@@ -156,6 +167,18 @@ private:
     bool onWheelie_ = false;
     float input_ = 0.0f;
     float timeInAir_ = 0.0f;
+    // Where the chassis was when it last moved on, the seconds it has stayed within kStayRadius of there, and of
+    // those the ones that count as stuck.
+    engine::Vector2 stayAnchor_;
+    // The chassis where the car last had both wheels on the ground.
+    engine::Vector2 lastFullGround_;
+    bool hadFullGround_ = false;
+    float stayTime_ = 0.0f;
+    float stuckTime_ = 0.0f;
+    static constexpr float kStayRadius = 1.0f;
+    static constexpr float kStillSpeed = 0.2f;
+    static constexpr float kSettleSeconds = 0.5f;
+    static constexpr float kStuckSeconds = 1.0f;
     bool boosting_ = false;
     engine::Vector2 lastRight_;
     float flipCounter_ = 0.0f;

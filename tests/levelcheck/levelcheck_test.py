@@ -59,6 +59,11 @@ class TraceReading(unittest.TestCase):
         self.assertIsNotNone(levelcheck.standstill(rocking, self.level, None))
         # Still after the end counts for nothing: the popup stands over a car at rest.
         self.assertIsNone(levelcheck.standstill(stuck, self.level, 8.0))
+        # A life lost every four seconds rights the car each time: the game acts, the car is not left there.
+        righted = scene + [e for t in range(20) for e in
+                           ([{"event": "life", "time": t}] if t % 4 == 0 else []) + [car(t, 50.0)]]
+        self.assertIsNone(levelcheck.standstill(righted, self.level, None))
+        self.assertIsNotNone(levelcheck.standstill([e for e in righted if e["event"] != "life"], self.level, None))
 
     def test_random_pedals_are_the_same_for_a_seed_and_release_what_they_press(self):
         a = levelcheck.pedal_script("random", 7, 1 / 60, 60)

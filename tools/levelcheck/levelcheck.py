@@ -250,6 +250,9 @@ def standstill(events, level, until):
         if e.get("event") == "scene":
             in_level = e.get("name") == level.scene
             anchor = None
+        # A lost life sets the car back on its wheels: the game has acted on a car that could not go on.
+        if e.get("event") == "life":
+            anchor = None
         if not in_level or e.get("event") != "car":
             continue
         if until is not None and e["time"] > until:

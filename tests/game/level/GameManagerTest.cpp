@@ -108,6 +108,7 @@ TEST_F(GameManagerTest, PauseRestoresTheTimeScaleItFoundAndIgnoresEscape) {
 TEST_F(GameManagerTest, TimeUpWaitsForTheCarToBeBackOnItsWheels) {
     LevelRig rig = BuildLevel();
     rig.level->timeToEnd = 1.0f;
+    rig.car.chassis->SetVelocity({4.0f, 0.0f});  // flying: this scene has no gravity to make it fall
     Step(12);  // 1.5 s, in the air
     EXPECT_LT(rig.level->GetSecondsRemaining(), 0.0f);
     EXPECT_FALSE(rig.level->gameFinished());
@@ -121,6 +122,19 @@ TEST_F(GameManagerTest, TimeUpWaitsForTheCarToBeBackOnItsWheels) {
     auto ends = TraceEvents("level_end");
     ASSERT_EQ(ends.size(), 1u) << "asked once";
     EXPECT_EQ(ends[0]["medals"], 0);
+}
+
+// Hung by its belly on a ledge, a car may never have a wheel on the ground again; once it has come to rest it
+// is in no stunt, and the time-up does not wait for it.
+TEST_F(GameManagerTest, TimeUpEndsTheLevelForACarAtRestOffItsWheels) {
+    LevelRig rig = BuildLevel();
+    rig.level->timeToEnd = 1.0f;
+    Step(9);  // 1.125 s: the clock has run out, the car has not moved
+    ASSERT_FALSE(rig.car.car->GetGrounded());
+    ASSERT_TRUE(rig.car.car->IsAtRest());
+    Step(1);
+    EXPECT_TRUE(rig.level->gameFinished());
+    EXPECT_EQ(TraceEvents("level_end").size(), 1u);
 }
 
 TEST_F(GameManagerTest, AMissingReferenceOrMedalListStopsTheLevelWithAMessage) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -11,6 +14,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/object/Transform.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/Text.h"
 #include "game/vehicle/Car.h"
 #include "game/level/HUDController.h"
@@ -24,6 +30,7 @@
 #include "game/config/BramblixSettings.h"
 #include "game/level/EndgamePopup.h"
 #include "game/level/GameManager.h"
+#include "game/level/TerrainPiece.h"
 #include "game/menus/MessagePopup.h"
 #include "game/menus/MenuFixture.h"
 #include "support/TraceReader.h"
@@ -331,6 +338,41 @@ TEST_F(LevelEndTest, OnceTheSceneChangesTheLevelNoLongerEndsAndItsPopupDoesNotFo
         EXPECT_EQ(EndgamePopupsStanding(), 0);
         EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     }
+}
+
+// Off the start of the course there is neither ground nor a death area: a car reversed over the edge must
+// still end its run instead of falling until the clock runs out.
+TEST_F(LevelEndTest, ACarThatFallsOffTheEndOfTheCourseBurnsOutAndLoses) {
+    FreshLevelOnItsWheels();
+    level->StartGame();
+    ASSERT_TRUE(std::isfinite(level->fallOutHeight())) << "Level1 has terrain, so it has a floor to fall out of";
+    Frames(30);
+    EXPECT_TRUE(TraceEvents("fall_out").empty()) << "a car on the road has not fallen out";
+
+    // Lift the whole car, ragdoll and all, beyond the left end of every terrain piece.
+    float leftmost = std::numeric_limits<float>::infinity();
+    for (TerrainPiece* piece : engine::FindObjectsOfType<TerrainPiece>()) {
+        for (engine::Vector2 p : piece->surface()) {
+            leftmost = std::min(leftmost, piece->transform()->TransformPoint(engine::Vector3(p.x, p.y, 0.0f)).x);
+        }
+    }
+    const engine::Vector2 shift = engine::Vector2(leftmost - 40.0f, 5.0f) - level->car->chassi->position();
+    for (engine::Rigidbody2D* body : engine::FindObjectsOfType<engine::Rigidbody2D>()) {
+        if (!body->transform()->IsChildOf(level->car->transform()->root())) continue;
+        body->SetPosition(body->position() + shift);
+        body->SetVelocity(engine::Vector2(0.0f, 0.0f));
+    }
+
+    for (int i = 0; i < 600 && TraceEvents("fall_out").empty(); ++i) Frame();
+    const auto falls = TraceEvents("fall_out");
+    ASSERT_EQ(falls.size(), 1u) << "the fall is noticed within ten seconds";
+    EXPECT_LT(falls[0].value("y", 0.0f), level->fallOutHeight() + 1.0f);
+    EXPECT_TRUE(level->runLost());
+    for (int i = 0; i < 600 && PopupsOpened("MessagePopup") == 0; ++i) Frame();
+    EXPECT_EQ(PopupsOpened("MessagePopup"), 1) << "the burn-out ends in the lose popup";
+    Frames(120);
+    EXPECT_EQ(TraceEvents("fall_out").size(), 1u) << "noticed once, however far the car goes on falling";
+    EXPECT_FALSE(level->gameFinished());
 }
 
 TEST_F(LevelEndTest, TheLosePopupOpensOnceHoweverOftenItIsAskedFor) {

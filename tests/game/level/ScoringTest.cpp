@@ -201,6 +201,48 @@ TEST_F(ScoringTest, TheDriverOutTooLongCostsALifeAndTheThirdBurnsTheCar) {
     EXPECT_EQ(rig.level->manobraScore(), 0.0f) << "nothing scores once dead";
 }
 
+// A car that cannot drive on (on its roof over a gap, or hung by its belly on a ledge while the player tries)
+// costs a life as a driver thrown out does, and is set down where it last stood on both wheels, not back into
+// the trap. One that slides on, or that is left alone upright, is not stuck.
+TEST_F(ScoringTest, ACarStuckOffItsWheelsCostsALifeAndIsSetDownWhereItLastStood) {
+    struct Case {
+        const char* what;
+        float angle;
+        bool pedal;
+        engine::Vector2 velocity;
+        bool stuck;
+    };
+    const Case cases[] = {
+        {"on its roof over a gap", 180.0f, false, {0.0f, 0.0f}, true},
+        {"hung upright with the pedal held", 0.0f, true, {0.0f, 0.0f}, true},
+        {"hung upright, left alone", 0.0f, false, {0.0f, 0.0f}, false},
+        {"on its roof, sliding on", 180.0f, false, {2.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Runtime::Get().CreateEmptyScene("Stuck");
+        engine::GameObject* road = vehicle_test::GroundBlock("Road", -3.0f, 3.0f, 0.1f);
+        LevelRig rig = BuildLevel();
+        Car* car = rig.car.car;
+        Step(2);
+        ASSERT_TRUE(car->IsFullGround());
+        const engine::Vector2 stood = rig.car.chassis->position();
+
+        road->SetActive(false);
+        car->transform()->Translate({6.0f, 3.0f, 0.0f});  // past the end of the road
+        car->transform()->SetRotation(engine::Quaternion::AngleZ(c.angle));
+        rig.car.chassis->SetVelocity(c.velocity);
+        if (c.pedal) rig.level->AccelerateDown();
+        Step(40);  // 5 s: one to be found stuck, three more as a flipped car, and one to spare
+        EXPECT_EQ(car->lifes, c.stuck ? 2 : 3);
+        if (!c.stuck) continue;
+        const engine::Vector2 now = rig.car.chassis->position();
+        EXPECT_NEAR(now.x, stood.x, 0.3f) << "back where it last had both wheels down";
+        EXPECT_NEAR(now.y, stood.y + 2.0f, 0.3f) << "a little above that ground";
+        EXPECT_FALSE(car->IsUpsideDown());
+    }
+}
+
 TEST_F(ScoringTest, TheDriverBackInTheCarClearsTheTimer) {
     LevelRig rig = BuildLevel();
     Step(1);
