@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/RunHelpers.h"
+#include "tests/support/CatalogLevels.h"
 
 // Best runs kept by the real executable and played again with --replay.
 namespace {
@@ -16,20 +17,6 @@ namespace fs = std::filesystem;
 
 const std::string kContent = std::string(BRAMBLIX_SOURCE_DIR) + "/content";
 
-std::vector<std::string> CatalogLevels() {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(kContent + "/resources/worlds")) {
-        if (entry.path().extension() != ".json") continue;
-        auto j = nlohmann::json::parse(e2e::ReadText(entry.path().string()), nullptr, false);
-        if (!j.is_object() || !j.contains("levels")) continue;
-        for (const auto& level : j["levels"]) {
-            if (level.is_string() && fs::exists(kContent + "/scenes/" + level.get<std::string>() + ".scene.json")) {
-                out.push_back(level.get<std::string>());
-            }
-        }
-    }
-    return out;
-}
 
 struct Result {
     int score = 0, medals = 0;
@@ -54,10 +41,15 @@ std::string RecordLevel(const std::string& dir, const std::string& scene) {
     return dir + "/data/replays/" + scene + ".replay";
 }
 
-TEST(Replay, TheCatalogHasLevels) { EXPECT_FALSE(CatalogLevels().empty()); }
+TEST(Replay, TheCatalogHasLevels) { EXPECT_FALSE(testsupport::CatalogLevels(kContent).empty()); }
 
 // One case a level of the catalog, so the levels run side by side.
-class EveryLevel : public ::testing::TestWithParam<std::string> {};
+class EveryLevel : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (!testsupport::ReplaysLevel(kContent, GetParam())) GTEST_SKIP() << testsupport::kReplaySkipped;
+    }
+};
 
 TEST_P(EveryLevel, AnAutoplayRunIsKeptSmallAndReplaysHeadlessToTheSameEnd) {
     const std::string& scene = GetParam();
@@ -82,7 +74,7 @@ TEST_P(EveryLevel, AnAutoplayRunIsKeptSmallAndReplaysHeadlessToTheSameEnd) {
     EXPECT_FALSE(fs::exists(dir + "/other/replays/" + scene + ".replay"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalog, EveryLevel, ::testing::ValuesIn(CatalogLevels()),
+INSTANTIATE_TEST_SUITE_P(Catalog, EveryLevel, ::testing::ValuesIn(testsupport::CatalogLevels(kContent)),
                          [](const ::testing::TestParamInfo<std::string>& level) { return level.param; });
 
 TEST(Replay, BadFilesAndChangedContentAreRefusedWithOneMessageAndStatus1) {

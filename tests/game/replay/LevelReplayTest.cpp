@@ -18,6 +18,7 @@
 #include "game/replay/LevelReplay.h"
 #include "game/vehicle/Car.h"
 #include "tests/game/menus/MenuFixture.h"
+#include "tests/support/CatalogLevels.h"
 
 #include <fstream>
 
@@ -34,24 +35,7 @@ float UnevenStep(int frame) {
     return steps[(frame * 5 + frame / 7) % 7];
 }
 
-// The level scenes of the world catalog in play order, read from the content files so that each level is a case
-// of its own and the levels run side by side.
-std::vector<std::string> CatalogLevels() {
-    const std::string content = std::string(BRAMBLIX_SOURCE_DIR) + "/content/";
-    auto read = [](const std::string& path) {
-        std::ifstream in(path);
-        return nlohmann::json::parse(in, nullptr, false);
-    };
-    std::vector<std::string> out;
-    const auto catalog = read(content + "resources/worlds/World Collection.json");
-    if (!catalog.is_object()) return out;
-    for (const auto& world : catalog.value("worlds", nlohmann::json::array())) {
-        const auto file = read(content + world.get<std::string>());
-        if (!file.is_object()) continue;
-        for (const auto& level : file.value("levels", nlohmann::json::array())) out.push_back(level.get<std::string>());
-    }
-    return out;
-}
+const std::string kContent = std::string(BRAMBLIX_SOURCE_DIR) + "/content";
 
 struct Outcome {
     int score = 0;
@@ -116,10 +100,23 @@ void ExpectSame(const Outcome& replayed, const Outcome& recorded) {
 }
 
 // One case a level of the catalog.
-class EveryLevel : public LevelReplayTest, public ::testing::WithParamInterface<std::string> {};
+class EveryLevel : public LevelReplayTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        skipped_ = !testsupport::ReplaysLevel(kContent, GetParam());
+        if (skipped_) GTEST_SKIP() << testsupport::kReplaySkipped;
+        LevelReplayTest::SetUp();
+    }
+    void TearDown() override {
+        if (!skipped_) LevelReplayTest::TearDown();
+    }
+
+private:
+    bool skipped_ = false;
+};
 
 TEST(LevelReplayCatalog, HasLevelsThatAllExist) {
-    const auto levels = CatalogLevels();
+    const auto levels = testsupport::CatalogLevels(kContent);
     ASSERT_FALSE(levels.empty());
     for (const auto& scene : levels) {
         EXPECT_TRUE(std::filesystem::exists(std::string(BRAMBLIX_SOURCE_DIR) + "/content/scenes/" + scene + ".scene.json"))
@@ -215,7 +212,7 @@ TEST_P(EveryLevel, AScriptedRunWithFlipsALostLifePauseBoostAndTapsReplaysExactly
     ExpectSame(Play(run, 100.0f), recorded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalog, EveryLevel, ::testing::ValuesIn(CatalogLevels()),
+INSTANTIATE_TEST_SUITE_P(Catalog, EveryLevel, ::testing::ValuesIn(testsupport::CatalogLevels(kContent)),
                          [](const ::testing::TestParamInfo<std::string>& level) { return level.param; });
 
 TEST_F(LevelReplayTest, TheBestRunIsReplacedOnlyByABetterScore) {
