@@ -34,17 +34,15 @@ bool CameraViews::Sees(const Vector4& b, int layer, float margin) const {
     return false;
 }
 
-bool CameraViews::SeesAny(const std::vector<const Renderer*>& renderers, float marginFraction) const {
+bool CameraViews::SeesRenderer(const Renderer& r, float marginFraction) const {
     if (views_.empty()) return true;
-    for (const Renderer* r : renderers) {
-        if (!r || !r->gameObject()) continue;
-        Vector4 b;
-        if (!r->WorldBounds(b)) return true;
-        const uint32_t bit = LayerBit(r->gameObject()->layer());
-        for (const View& v : views_) {
-            const float margin = marginFraction * std::max(v.rect.z - v.rect.x, v.rect.w - v.rect.y);
-            if ((v.mask & bit) != 0 && Meets(v.rect, b, margin)) return true;
-        }
+    if (!r.gameObject()) return false;
+    Vector4 b;
+    if (!r.WorldBounds(b)) return true;
+    const uint32_t bit = LayerBit(r.gameObject()->layer());
+    for (const View& v : views_) {
+        const float margin = marginFraction * std::max(v.rect.z - v.rect.x, v.rect.w - v.rect.y);
+        if ((v.mask & bit) != 0 && Meets(v.rect, b, margin)) return true;
     }
     return false;
 }

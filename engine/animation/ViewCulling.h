@@ -21,9 +21,9 @@ public:
     // Whether a world rectangle (xMin, yMin, xMax, yMax) on a layer meets a camera that draws that layer, its
     // view grown by margin world units on every side. Always true without cameras.
     bool Sees(const Vector4& bounds, int layer, float margin = 0.0f) const;
-    // Whether any of these renderers (active or not: an animation may switch them on) could be seen. One
-    // whose bounds are unknown counts as seen.
-    bool SeesAny(const std::vector<const Renderer*>& renderers, float marginFraction) const;
+    // Whether a renderer (active or not: an animation may switch it on) could be seen by a camera whose view
+    // is grown on every side by marginFraction of its larger side. One whose bounds are unknown counts as seen.
+    bool SeesRenderer(const Renderer& renderer, float marginFraction) const;
 
     void Add(const Vector4& view, uint32_t layerMask) { views_.push_back({view, layerMask}); }
 
