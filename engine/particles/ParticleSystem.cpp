@@ -394,6 +394,7 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 Vector3 ParticleSystem::SimulationGravity(const WorldPlacement& placement) const {
+    if (main.gravityModifier == 0.0f) return {};
     Vector2 g = Gravity() * main.gravityModifier;
     if (main.simulationSpace == ParticleSimulationSpace::Local) g = placement.matrix.Inverse().ApplyVector(g);
     return {g.x, g.y, 0.0f};
