@@ -1,4 +1,5 @@
-// One headless frame at 1280x720 with N particle systems and N animated props all well outside the camera's
+// One headless frame (a small 320x180 screen on one render thread, so that drawing the empty view stays a
+// small and steady share) with N particle systems and N animated props all well outside the camera's
 // view, against the same frame with none of them (N = 0). Each system is a steady fountain (60 particles a
 // second living 1 to 2 s, about 90 alive); each prop loops a clip that bobs, spins and fades a sprite and
 // fires an event. "culled" 1: the default culling modes (systems rest, drawn-only curves rest); 0: the same
@@ -6,8 +7,10 @@
 // off-screen effect should cost next to nothing, so N = 200 culled should sit close to N = 0.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/animation/AnimationTypes.h"
@@ -21,6 +24,7 @@
 #include "engine/platform/Display.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -96,8 +100,9 @@ void BM_FrameWithOffScreenEffects(benchmark::State& state) {
     RegisterParticleTypes();
     RegisterAnimationTypes();
     RegisterType<Beacon>();
+    RenderWorkers::SetCount(1);
     std::string error;
-    if (!Display::Init(1280, 720, true, "bench", &error)) {
+    if (!Display::Init(320, 180, true, "bench", &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -116,6 +121,7 @@ void BM_FrameWithOffScreenEffects(benchmark::State& state) {
     state.counters["particles"] = alive;
     Runtime::Get().Reset();
     Display::Shutdown();
+    RenderWorkers::SetCount(std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8));
 }
 BENCHMARK(BM_FrameWithOffScreenEffects)
     ->ArgNames({"n", "culled"})

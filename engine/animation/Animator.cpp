@@ -85,7 +85,7 @@ void Animator::Bind() {
     renderers_.clear();
     culled_ = false;
     if (!controller_ || !gameObject()) return;
-    for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) renderers_.emplace_back(r);
+    for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) renderers_.push_back({r});
     const std::string label = Label();
     for (const auto& layer : controller_->layers) {
         for (const auto& state : layer.states) {
@@ -269,8 +269,16 @@ void Animator::UpdateCulling(const CameraViews& views) {
     culled_ = false;
     if (cullingMode != AnimatorCullingMode::CullVisuals || bindingsDirty_ || properties_.visualCount() == 0) return;
     if (!views.any() || renderers_.empty()) return;
-    for (const Ref<Renderer>& r : renderers_) {
-        if (r && views.SeesRenderer(*r, kCullMargin)) return;
+    // Active or not: the animation may switch them on.
+    for (Watched& w : renderers_) {
+        Renderer* r = w.renderer.get();
+        if (!r || !r->gameObject()) continue;
+        const uint64_t version = r->transform()->worldVersion();
+        if (version != w.version) {
+            w.version = version;
+            w.known = r->WorldBounds(w.bounds);
+        }
+        if (!w.known || views.SeesNear(w.bounds, r->gameObject()->layer(), kCullMargin)) return;
     }
     culled_ = true;
 }

@@ -141,7 +141,15 @@ private:
     std::vector<float> layerSum_, layerWeight_, values_;
     std::vector<uint8_t> valueSet_;
 
-    std::vector<Ref<Renderer>> renderers_;  // below the animator, found when binding
+    // The renderers below the animator, found when binding, with their bounds as of their transform's last
+    // move (a renderer's picture changing size without a move shows at the next one).
+    struct Watched {
+        Ref<Renderer> renderer;
+        uint64_t version = ~0ull;
+        Vector4 bounds;
+        bool known = false;
+    };
+    std::vector<Watched> renderers_;
     bool culled_ = false;
     uint64_t poseSamples_ = 0;
 };

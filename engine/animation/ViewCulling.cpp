@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -34,12 +32,9 @@ bool CameraViews::Sees(const Vector4& b, int layer, float margin) const {
     return false;
 }
 
-bool CameraViews::SeesRenderer(const Renderer& r, float marginFraction) const {
+bool CameraViews::SeesNear(const Vector4& b, int layer, float marginFraction) const {
     if (views_.empty()) return true;
-    if (!r.gameObject()) return false;
-    Vector4 b;
-    if (!r.WorldBounds(b)) return true;
-    const uint32_t bit = LayerBit(r.gameObject()->layer());
+    const uint32_t bit = LayerBit(layer);
     for (const View& v : views_) {
         const float margin = marginFraction * std::max(v.rect.z - v.rect.x, v.rect.w - v.rect.y);
         if ((v.mask & bit) != 0 && Meets(v.rect, b, margin)) return true;

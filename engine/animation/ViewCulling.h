@@ -6,8 +6,6 @@
 
 namespace engine {
 
-class Renderer;
-
 // What the enabled cameras see this frame, for the systems that skip work nobody could see (particle
 // simulation, animator curves). Taken once per frame, after LateUpdate has placed the cameras. Without any
 // camera that has pixels to draw into nothing is skipped: a run without a view (a logic test with no screen,
@@ -21,9 +19,8 @@ public:
     // Whether a world rectangle (xMin, yMin, xMax, yMax) on a layer meets a camera that draws that layer, its
     // view grown by margin world units on every side. Always true without cameras.
     bool Sees(const Vector4& bounds, int layer, float margin = 0.0f) const;
-    // Whether a renderer (active or not: an animation may switch it on) could be seen by a camera whose view
-    // is grown on every side by marginFraction of its larger side. One whose bounds are unknown counts as seen.
-    bool SeesRenderer(const Renderer& renderer, float marginFraction) const;
+    // The same with each view grown on every side by marginFraction of its own larger side.
+    bool SeesNear(const Vector4& bounds, int layer, float marginFraction) const;
 
     void Add(const Vector4& view, uint32_t layerMask) { views_.push_back({view, layerMask}); }
 

@@ -471,6 +471,11 @@ Vector4 ParticleSystem::ReachBounds() const {
 
 bool ParticleSystem::WorldBounds(Vector4& bounds) const {
     if (!gameObject()) return false;
+    if (culled_ && restKey_.version != ~0ull) {
+        // Resting: its reach, which no camera meets and which holds the particles where they stopped.
+        bounds = restReach_;
+        return true;
+    }
     if (!boxesValid_) RebuildBoxes();
     if (nowBox_.x > nowBox_.z) {
         bounds = kNoBox;
@@ -482,10 +487,39 @@ bool ParticleSystem::WorldBounds(Vector4& bounds) const {
     return true;
 }
 
+ParticleSystem::ReachKey ParticleSystem::MakeReachKey() const {
+    ReachKey k;
+    k.version = transform()->worldVersion();
+    const bool unmade = culled_ && lastEmitGap_ >= 0.0 && gap_ < lastEmitGap_ + LongestLife();
+    const float v[16] = {main.startSpeed.min, main.startSpeed.max, main.startLifetime.min, main.startLifetime.max,
+                         main.startSize.min, main.startSize.max, main.gravityModifier,
+                         shape.enabled ? shape.radius : -1.0f, shape.boxSize.x, shape.boxSize.y, shape.position.x,
+                         shape.position.y, static_cast<float>(shape.shapeType),
+                         static_cast<float>(main.simulationSpace) + (sizeOverLifetime.enabled ? 2.0f : 0.0f),
+                         (emitting_ ? 1.0f : 0.0f) + (unmade ? 2.0f : 0.0f) + (boxesValid_ ? 4.0f : 0.0f),
+                         static_cast<float>(particles_.size())};
+    std::copy(v, v + 16, k.values);
+    return k;
+}
+
 void ParticleSystem::Tick(float dt, const CameraViews& views) {
     if (!gameObject()) return;
-    if (cullingMode == ParticleCullingMode::AlwaysSimulate || !views.any() ||
-        views.Sees(ReachBounds(), gameObject()->layer())) {
+    bool seen = cullingMode == ParticleCullingMode::AlwaysSimulate || !views.any();
+    if (!seen) {
+        Vector4 reach;
+        if (culled_) {
+            ReachKey key = MakeReachKey();
+            if (!(key == restKey_)) {
+                restReach_ = ReachBounds();
+                restKey_ = MakeReachKey();  // ReachBounds may have rebuilt the boxes
+            }
+            reach = restReach_;
+        } else {
+            reach = ReachBounds();
+        }
+        seen = views.Sees(reach, gameObject()->layer());
+    }
+    if (seen) {
         Simulate(dt);
         return;
     }
@@ -568,6 +602,7 @@ bool ParticleSystem::WouldEmit(float from, float to) {
 void ParticleSystem::Wake() {
     if (!culled_) return;
     culled_ = false;
+    restKey_ = ReachKey{};
     CatchUp();
     gap_ = 0.0;
     emitFrom_ = -1.0;

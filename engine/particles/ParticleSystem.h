@@ -218,6 +218,17 @@ private:
     mutable bool boxesValid_ = false;
     void ExtendBoxes(const Particle& p, Vector3 gravity) const;
     void RebuildBoxes() const;
+
+    // A resting system's reach, kept while nothing it depends on changes (the transform chain's version and
+    // the values ReachBounds reads): a resting system then costs a comparison a frame.
+    struct ReachKey {
+        uint64_t version = ~0ull;
+        float values[16] = {};
+        bool operator==(const ReachKey&) const = default;
+    };
+    ReachKey MakeReachKey() const;
+    ReachKey restKey_;
+    Vector4 restReach_{};
 };
 
 }  // namespace engine
