@@ -406,7 +406,8 @@ float ParticleSystem::LargestHalfSize() const {
     float size = std::max(std::abs(main.startSize.min), std::abs(main.startSize.max));
     if (sizeOverLifetime.enabled) size *= std::max(0.0f, sizeOverLifetime.size.largest());
     float aspect = 1.0f;
-    if (sprite && !sprite->empty() && sprite->rect().height > 0.0f) aspect = sprite->rect().width / sprite->rect().height;
+    // The rectangle only: asking whether the picture is empty would decode it, off screen too.
+    if (sprite && sprite->rect().height > 0.0f) aspect = sprite->rect().width / sprite->rect().height;
     // A spinning quad reaches half its diagonal from its centre; a pixel more for the edge's coverage.
     return 0.5f * size * std::sqrt(aspect * aspect + 1.0f) + 0.05f;
 }
