@@ -531,6 +531,7 @@ void ParticleSystem::Tick(float dt, const CameraViews& views) {
 void ParticleSystem::Rest(float step) {
     if (!culled_) {
         culled_ = true;
+        restKey_ = ReachKey{};
         gap_ = 0.0;
         emitFrom_ = emitting_ && delayLeft_ <= 0.0f ? 0.0 : -1.0;
         emitUntil_ = std::numeric_limits<double>::infinity();
@@ -654,7 +655,15 @@ void ParticleSystem::CatchUpEmission(double from, double to, const WorldPlacemen
 
     // Bursts by cycle time: u runs on from the cycle time emission had when the rest began.
     const double duration = std::max(1e-4f, main.duration);
-    const double u0 = cycleAtEmitFrom_ + (from - emitFrom_), u1 = cycleAtEmitFrom_ + (to - emitFrom_);
+    const double u0 = cycleAtEmitFrom_ + (from - emitFrom_);
+    double u1 = cycleAtEmitFrom_ + (to - emitFrom_);
+    // The window ends where the clock stands: the next step starts there and fires what lies at it, so the
+    // end is put exactly on the clock's cycle time (the two sums drift apart by rounding).
+    if (main.loop) {
+        u1 = std::round((u1 - time_) / duration) * duration + time_;
+    } else {
+        u1 = time_;
+    }
     const double firstCycle = main.loop ? std::floor(u0 / duration) : 0.0;
     const double lastCycle = main.loop ? std::floor(u1 / duration) : 0.0;
     for (double k = firstCycle; k <= lastCycle && k - firstCycle < 4096.0 && Room() > 0; k += 1.0) {

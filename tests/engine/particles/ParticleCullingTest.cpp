@@ -87,6 +87,53 @@ TEST_F(ParticleCullingTest, AnOffScreenFountainTakesNoStepsAndIsInFullFlowWhenSe
     EXPECT_NEAR(got.z - got.x, want.z - want.x, (want.z - want.x) * 0.2f) << "as wide a plume";
 }
 
+TEST_F(ParticleCullingTest, CaughtUpSystemsHoldWhatOnesSteppedAllAlongHold) {
+    struct Case {
+        const char* what;
+        ParticleSimulationSpace space;
+        bool loop;
+        float duration, delay, rate, life;
+        std::vector<ParticleBurst> bursts;
+        int frames;  // off screen before the camera comes
+    };
+    const Case cases[] = {
+        {"steady rate", ParticleSimulationSpace::World, true, 5, 0, 30, 1, {}, 620},
+        {"a burst every cycle", ParticleSimulationSpace::World, true, 1, 0, 0, 1.5f, {{0.0f, 20, 1, 0.0f, 1.0f}}, 618},
+        {"bursts repeated within the cycle", ParticleSimulationSpace::Local, true, 2, 0, 0, 1.2f,
+         {{0.25f, 6, 3, 0.25f, 1.0f}}, 630},
+        {"local, after a delay", ParticleSimulationSpace::Local, true, 5, 0.5f, 20, 2, {}, 400},
+        {"a one-shot coming to its end", ParticleSimulationSpace::World, false, 3, 0, 20, 1, {}, 200},
+        {"a one-shot long over", ParticleSimulationSpace::World, false, 3, 0, 20, 1, {}, 300},
+    };
+    for (const Case& c : cases) {
+        Runtime::Get().Reset();
+        OpenDisplay(40, 30);
+        camera_ = MakeCamera(1.5f, Color{0, 0, 0, 1});
+        ParticleSystem* rested = MakeFountain("Rested", {100, 0, 0});
+        ParticleSystem* stepped = MakeFountain("Stepped", {100, 0, 0});
+        stepped->cullingMode = ParticleCullingMode::AlwaysSimulate;
+        for (ParticleSystem* ps : {rested, stepped}) {
+            ps->main.simulationSpace = c.space;
+            ps->main.loop = c.loop;
+            ps->main.duration = c.duration;
+            ps->main.startDelay = c.delay;
+            ps->main.startLifetime = c.life;
+            ps->emission.rateOverTime = c.rate;
+            ps->emission.bursts = c.bursts;
+            ps->Stop();
+            ps->Play();  // the delay as set here
+        }
+        Frames(c.frames);
+        EXPECT_EQ(rested->simulationSteps(), 0u) << c.what;
+        EXPECT_EQ(rested->isEmitting(), stepped->isEmitting()) << c.what;
+        EXPECT_EQ(rested->IsAlive(), stepped->IsAlive()) << c.what;
+        camera_->transform()->SetPosition({100, 0, -10});
+        Frames(1);
+        const int want = stepped->particleCount();
+        EXPECT_NEAR(rested->particleCount(), want, std::max(2.0, want * 0.1)) << c.what;
+    }
+}
+
 TEST_F(ParticleCullingTest, ParticlesFlyingIntoViewFromAnOffScreenEmitterAreDrawn) {
     // The emitter is 6 units right of the view; its particles head left at 8 units a second.
     ParticleSystem* ps = MakeFountain("Thrower", {8, 0, 0});
