@@ -8,6 +8,7 @@
 #include "engine/math/Vector.h"
 #include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
@@ -51,9 +52,21 @@ void SetElement(Color& c, int element, float value) {
     }
 }
 
+// Whether the object and everything below it hold only renderers (and their transforms).
+bool ShowsOnly(const GameObject& object) {
+    for (const auto& c : object.components()) {
+        if (!dynamic_cast<const Transform*>(c.get()) && !dynamic_cast<const Renderer*>(c.get())) return false;
+    }
+    for (const auto& child : object.children()) {
+        if (!ShowsOnly(*child)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void AnimatedProperties::Clear() {
+    visualCount_ = 0;
     channels_.clear();
     byName_.clear();
     applyOrder_.clear();
@@ -176,6 +189,12 @@ std::vector<int> AnimatedProperties::Bind(GameObject& root, const AnimationClip&
             AnimationSystem::ReportOnce(LogLevel::Error,
                                         where + "cannot animate \"" + curve.property + "\"" + on + ": " + problem);
         } else {
+            if (channel.target <= Target::Active) {
+                channel.visual = ShowsOnly(*target->gameObject());
+            } else {
+                channel.visual = dynamic_cast<Renderer*>(channel.component.get()) != nullptr;
+            }
+            if (channel.visual) ++visualCount_;
             channels_.push_back(std::move(channel));
             result[i] = static_cast<int>(channels_.size()) - 1;
         }

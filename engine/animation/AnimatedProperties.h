@@ -24,6 +24,14 @@ public:
     size_t channelCount() const { return channels_.size(); }
     // On/off channels ("active", bool fields) take the last key's value instead of interpolating.
     bool IsStepped(int channel) const;
+    // A channel that changes only what is drawn: a field of a renderer, or the transform or active flag of an
+    // object that holds (with everything below it) nothing but renderers. No collider, body, behaviour or
+    // the animator itself moves with it, so gameplay cannot tell whether it was written.
+    bool IsVisual(int channel) const {
+        return channel >= 0 && static_cast<size_t>(channel) < channels_.size() &&
+               channels_[static_cast<size_t>(channel)].visual;
+    }
+    size_t visualCount() const { return visualCount_; }
 
     // Writes the channels marked in set. Objects switched on or off go last; stops early when the animator
     // (owner) goes away meanwhile.
@@ -50,6 +58,7 @@ private:
         Ref<GameObject> object;
         Ref<Component> component;
         void* field = nullptr;  // inside component; valid while component lives
+        bool visual = false;
     };
 
     // Returns an empty text on success, else why the property cannot be animated.
@@ -60,6 +69,7 @@ private:
     std::vector<Channel> channels_;
     std::unordered_map<std::string, int> byName_;  // "path\nproperty\nelement" -> channel or -1
     std::vector<int> applyOrder_;                  // transform channels grouped by transform and kind
+    size_t visualCount_ = 0;
 };
 
 }  // namespace engine

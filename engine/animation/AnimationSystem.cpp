@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/ViewCulling.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -34,11 +35,13 @@ size_t AnimationSystem::animatorCount() const {
 
 void AnimationSystem::Render() {
     walking_ = true;
+    const CameraViews views = CameraViews::Current();
     // Animators enabled by an animation event this frame start on the next one.
     const size_t count = animators_.size();
     for (size_t i = 0; i < count; ++i) {
         Animator* a = animators_[i].get();
         if (!a || !a->isActiveAndEnabled()) continue;
+        a->UpdateCulling(views);
         a->Advance(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
     }
     walking_ = false;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/animation/ViewCulling.h"
 #include "engine/object/GameObject.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
@@ -12,12 +14,16 @@ namespace {
 // events fire.
 constexpr int kMaxStatesPerStep = 8;
 constexpr double kMaxPassesPerStep = 64.0;
+// A resting pose may differ from the true one by what the animation moves; renderers this close to a view
+// (a share of its larger side) count as seen.
+constexpr float kCullMargin = 0.5f;
 }  // namespace
 
 void Animator::Reflect(TypeBuilder<Animator>& t) {
     t.Field("controller", &Animator::controller_)
         .Field("updateMode", &Animator::updateMode)
-        .Field("speed", &Animator::speed);
+        .Field("speed", &Animator::speed)
+        .Field("cullingMode", &Animator::cullingMode);
 }
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
@@ -76,7 +82,10 @@ void Animator::Bind() {
     bindingsDirty_ = false;
     properties_.Clear();
     clipChannels_.clear();
+    renderers_.clear();
+    culled_ = false;
     if (!controller_ || !gameObject()) return;
+    for (Renderer* r : gameObject()->GetComponentsInChildren<Renderer>(true)) renderers_.push_back({r});
     const std::string label = Label();
     for (const auto& layer : controller_->layers) {
         for (const auto& state : layer.states) {
@@ -249,8 +258,29 @@ void Animator::Advance(float deltaTime) {
         if (!token->object || !isActiveAndEnabled() || build_ != build) return;
     }
     if (bindingsDirty_) Bind();
-    Sample();
+    const bool skipVisual = culled_ && properties_.visualCount() > 0;
+    if (skipVisual && properties_.visualCount() == properties_.channelCount()) return;
+    ++poseSamples_;
+    Sample(skipVisual);
     properties_.Apply(values_, valueSet_, token);
+}
+
+void Animator::UpdateCulling(const CameraViews& views) {
+    culled_ = false;
+    if (cullingMode != AnimatorCullingMode::CullVisuals || bindingsDirty_ || properties_.visualCount() == 0) return;
+    if (!views.any() || renderers_.empty()) return;
+    // Active or not: the animation may switch them on.
+    for (Watched& w : renderers_) {
+        Renderer* r = w.renderer.get();
+        if (!r || !r->gameObject()) continue;
+        const uint64_t version = r->transform()->worldVersion();
+        if (version != w.version) {
+            w.version = version;
+            w.known = r->WorldBounds(w.bounds);
+        }
+        if (!w.known || views.SeesNear(w.bounds, r->gameObject()->layer(), kCullMargin)) return;
+    }
+    culled_ = true;
 }
 
 void Animator::StepLayer(int layer, float deltaTime) {
@@ -476,7 +506,7 @@ bool Animator::CallExit(int layer, int state, const AnimatorStateInfo& info) {
 
 // Output ------------------------------------------------------------------------------------------------
 
-void Animator::SampleState(int layer, int state, double time, float weight) {
+void Animator::SampleState(int layer, int state, double time, float weight, bool skipVisual) {
     if (weight <= 0.0f) return;
     const AnimatorController::State* s = StateDef(layer, state);
     if (!s || !s->clip) return;
@@ -489,7 +519,7 @@ void Animator::SampleState(int layer, int state, double time, float weight) {
     const std::vector<int>& channels = it->second;
     for (size_t i = 0; i < clip.curves.size() && i < channels.size(); ++i) {
         const int ch = channels[i];
-        if (ch < 0) continue;
+        if (ch < 0 || (skipVisual && properties_.IsVisual(ch))) continue;
         const AnimationCurve& curve = clip.curves[i].curve;
         const float v = properties_.IsStepped(ch) ? curve.EvaluateStepped(ft) : curve.Evaluate(ft);
         layerSum_[static_cast<size_t>(ch)] += v * weight;
@@ -497,7 +527,7 @@ void Animator::SampleState(int layer, int state, double time, float weight) {
     }
 }
 
-void Animator::Sample() {
+void Animator::Sample(bool skipVisual) {
     const size_t n = properties_.channelCount();
     values_.assign(n, 0.0f);
     valueSet_.assign(n, 0);
@@ -508,10 +538,10 @@ void Animator::Sample() {
         layerWeight_.assign(n, 0.0f);
         if (L.next >= 0) {
             const float w = L.fadeDuration > 0.0f ? std::clamp(L.fadeElapsed / L.fadeDuration, 0.0f, 1.0f) : 1.0f;
-            SampleState(l, L.state, L.time, 1.0f - w);
-            SampleState(l, L.next, L.nextTime, w);
+            SampleState(l, L.state, L.time, 1.0f - w, skipVisual);
+            SampleState(l, L.next, L.nextTime, w, skipVisual);
         } else {
-            SampleState(l, L.state, L.time, 1.0f);
+            SampleState(l, L.state, L.time, 1.0f, skipVisual);
         }
         // Later layers override what earlier ones wrote.
         for (size_t i = 0; i < n; ++i) {

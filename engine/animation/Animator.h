@@ -14,8 +14,17 @@
 
 namespace engine {
 
+class CameraViews;
+class Renderer;
+
 // Normal animators stand still at time scale 0; UnscaledTime ones (popups, transitions) go on.
 enum class AnimatorUpdateMode { Normal, UnscaledTime };
+
+// CullVisuals: while no camera could see any renderer below the animator, the curves that only change what
+// is drawn (see AnimatedProperties::IsVisual) are neither evaluated nor written; the states, their times,
+// transitions, events and behaviours go on as ever, and so does every curve that moves anything else.
+// AlwaysAnimate: everything every frame.
+enum class AnimatorCullingMode { CullVisuals, AlwaysAnimate };
 
 // Plays an animator controller on its object and the objects below it. Authored fields: controller (a
 // *.controller.json path), updateMode ("Normal" or "UnscaledTime"), speed. Evaluated once a frame, after
@@ -30,6 +39,7 @@ public:
 
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
     float speed = 1.0f;  // multiplies every state's speed; below 0 counts as 0
+    AnimatorCullingMode cullingMode = AnimatorCullingMode::CullVisuals;
 
     const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
     void SetController(std::shared_ptr<AnimatorController> controller);
@@ -54,6 +64,11 @@ public:
     // One evaluation: advance the states by deltaTime seconds, follow transitions, fire animation events and
     // behaviour calls, write the animated properties. The frame calls it; tools and tests may too.
     void Advance(float deltaTime);
+    // Decides, before the frame's evaluation, whether its drawn-only curves may rest (the frame calls it).
+    void UpdateCulling(const CameraViews& views);
+    bool isCulled() const { return culled_; }
+    // Evaluations that sampled curves: what culling saves.
+    uint64_t poseSamples() const { return poseSamples_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -106,8 +121,8 @@ private:
     bool CallUpdate(int layer, int state, double time);
     bool CallExit(int layer, int state, const AnimatorStateInfo& info);
 
-    void Sample();
-    void SampleState(int layer, int state, double time, float weight);
+    void Sample(bool skipVisual);
+    void SampleState(int layer, int state, double time, float weight, bool skipVisual);
 
     std::shared_ptr<AnimatorController> controller_;
     std::shared_ptr<AnimatorController> builtFor_;
@@ -125,8 +140,21 @@ private:
     bool bindingsDirty_ = true;
     std::vector<float> layerSum_, layerWeight_, values_;
     std::vector<uint8_t> valueSet_;
+
+    // The renderers below the animator, found when binding, with their bounds as of their transform's last
+    // move (a renderer's picture changing size without a move shows at the next one).
+    struct Watched {
+        Ref<Renderer> renderer;
+        uint64_t version = ~0ull;
+        Vector4 bounds;
+        bool known = false;
+    };
+    std::vector<Watched> renderers_;
+    bool culled_ = false;
+    uint64_t poseSamples_ = 0;
 };
 
 }  // namespace engine
 
 BRAMBLIX_ENUM_NAMES(engine::AnimatorUpdateMode, "Normal", "UnscaledTime");
+BRAMBLIX_ENUM_NAMES(engine::AnimatorCullingMode, "CullVisuals", "AlwaysAnimate");

@@ -7,9 +7,16 @@
 
 namespace engine {
 
-float MinMaxCurve::Sample() const { return random ? Random::Range(min, max) : min; }
+float MinMaxCurve::Sample(RandomStream& stream) const { return random ? stream.Range(min, max) : min; }
 
-Color MinMaxColor::Sample() const { return random ? Color::Lerp(min, max, Random::value()) : min; }
+Color MinMaxColor::Sample(RandomStream& stream) const { return random ? Color::Lerp(min, max, stream.value()) : min; }
+
+float ParticleCurve::largest() const {
+    if (keys.empty()) return 1.0f;
+    float m = keys.front().y;
+    for (Vector2 k : keys) m = std::max(m, k.y);
+    return m;
+}
 
 float ParticleCurve::Evaluate(float t) const {
     if (keys.empty()) return 1.0f;

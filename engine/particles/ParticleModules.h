@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -7,6 +8,8 @@
 #include "engine/reflect/ReflectFwd.h"
 
 namespace engine {
+
+class RandomStream;
 
 // A value that is either fixed or drawn between two bounds for each particle. Authored as a number or as
 // [min, max].
@@ -20,9 +23,10 @@ struct MinMaxCurve {
     MinMaxCurve(float lo, float hi) : min(lo), max(hi), random(true) {}
 
     float constant() const { return min; }
-    // A fresh value for one particle (draws from the shared generator only when random).
-    float Sample() const;
+    // A fresh value for one particle (draws from the system's stream only when random).
+    float Sample(RandomStream& random) const;
     float average() const { return random ? (min + max) * 0.5f : min; }
+    float largest() const { return random ? std::max(min, max) : min; }
 };
 
 // A colour or, authored as [colour, colour], a colour drawn between two for each particle.
@@ -34,7 +38,7 @@ struct MinMaxColor {
     MinMaxColor() = default;
     MinMaxColor(Color c) : min(c), max(c) {}  // NOLINT
     MinMaxColor(Color a, Color b) : min(a), max(b), random(true) {}
-    Color Sample() const;
+    Color Sample(RandomStream& random) const;
 };
 
 // A multiplier over a particle's life (0 at birth, 1 at death): keys [[t, value], …], straight lines between
@@ -42,6 +46,8 @@ struct MinMaxColor {
 struct ParticleCurve {
     std::vector<Vector2> keys;
     float Evaluate(float t) const;
+    // The largest multiplier anywhere on the curve (1 without keys).
+    float largest() const;
 };
 
 // A colour over a particle's life: keys [[t, colour], …]; no keys means white throughout.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/animation/ViewCulling.h"
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 
@@ -13,10 +14,11 @@ ParticleSimulation& ParticleSimulation::Get() {
 }
 
 void ParticleSimulation::Render() {
+    const CameraViews views = CameraViews::Current();
     // A copy: a system may disable others (or itself) through what it touches.
     std::vector<ParticleSystem*> systems = ParticleSystem::all();
     for (ParticleSystem* ps : systems) {
-        ps->Simulate(ps->main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+        ps->Tick(ps->main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime(), views);
     }
 }
 

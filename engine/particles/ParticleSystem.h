@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/particles/ParticleModules.h"
@@ -11,7 +12,13 @@
 
 namespace engine {
 
+class CameraViews;
 class ParticleSystem;
+
+// What a system does while no camera could see anything it shows. Automatic keeps only its clock (cycle,
+// delay, the end of a one-shot, when its last particle must be dead) and, once a camera could see it again,
+// brings its particles to where they would be in one step; AlwaysSimulate steps it every frame regardless.
+enum class ParticleCullingMode { Automatic, AlwaysSimulate };
 
 // One live particle as GetParticles hands it out and SetParticles takes it back. Positions and velocities are
 // in world space for World simulation, in the emitter's space for Local.
@@ -36,7 +43,8 @@ struct Particle {
 // A CPU particle system, drawn as sprites (alpha or additive) by its own renderer. Emission over time, over the
 // distance the emitter moves, and in bursts, from a cone, circle, box or edge in the object's x-y plane (local
 // +y is "forward"). Stop ends emission only: particles already out live on. Random numbers come from the
-// shared generator, so headless runs repeat exactly.
+// system's own stream, seeded from its scene, its place in the hierarchy and where it was first enabled: the
+// same run repeats exactly, and skipping a system off screen changes nothing any other part of the game draws.
 class ParticleSystem : public Renderer {
 public:
     struct MainModule {
@@ -101,6 +109,7 @@ public:
     RotationOverLifetimeModule rotationOverLifetime;
     std::shared_ptr<Sprite> sprite;  // none: plain squares
     ParticleBlendMode blendMode = ParticleBlendMode::Alpha;
+    ParticleCullingMode cullingMode = ParticleCullingMode::Automatic;
 
     // Starts (or resumes) emitting; a stopped system starts its cycle over. Children too by default.
     void Play(bool withChildren = true);
@@ -134,11 +143,24 @@ public:
 
     // Advances by dt seconds (the frame calls it; tests may too).
     void Simulate(float dt);
+    // What the frame does each frame: Simulate when a camera could see the system (or its culling mode says
+    // always), else only its clock; a system coming back into view is first caught up.
+    void Tick(float dt, const CameraViews& views);
+    // Whether the system is resting off screen, its particles not stepped since it went.
+    bool isCulled() const { return culled_; }
+    // Particle steps taken (Simulate calls that moved particles, and catch-ups): what culling saves.
+    uint64_t simulationSteps() const { return steps_; }
+    // The world rectangle that holds every particle alive now and every place one could reach before it dies,
+    // and every place the emitter's coming particles could reach: outside it nothing of this system shows.
+    Vector4 ReachBounds() const;
+    // The system's random stream (seeded on first use).
+    RandomStream& random();
 
     void OnEnable() override;
     void OnDisable() override;
     ~ParticleSystem() override;
     void Render(const RenderContext& context) override;
+    bool WorldBounds(Vector4& bounds) const override;
 
     static void Reflect(TypeBuilder<ParticleSystem>& t);
 
@@ -146,9 +168,18 @@ public:
     static const std::vector<ParticleSystem*>& all();
 
 private:
-    void SpawnOne(const WorldPlacement& placement, Vector3 emitterWorld, float age);
+    void SpawnOne(const WorldPlacement& placement, Vector3 emitterWorld, float age, Vector3 gravity);
     int Room() const;  // particles that may still be spawned
-    void EmitBursts(float from, float to, const WorldPlacement& placement, Vector3 emitterWorld);
+    void EmitBursts(float from, float to, const WorldPlacement& placement, Vector3 emitterWorld, Vector3 gravity);
+    Vector3 SimulationGravity(const WorldPlacement& placement) const;
+    float LongestLife() const;
+    float LargestHalfSize() const;
+    // Culling: the clock of a resting system, and the one step that brings it back.
+    void Rest(float step);
+    bool WouldEmit(float from, float to);  // whether a step over this part of the cycle makes any particle
+    void Wake();
+    void CatchUp();
+    void CatchUpEmission(double from, double to, const WorldPlacement& placement, Vector3 here, Vector3 gravity);
     void ResetCycle();
     std::vector<ParticleSystem*> SelfAndChildren(bool withChildren) const;
 
@@ -162,6 +193,43 @@ private:
     bool playing_ = false;
     bool emitting_ = false;
     bool paused_ = false;
+
+    RandomStream random_;
+    bool seeded_ = false;
+    uint64_t steps_ = 0;
+
+    // While culled: simulated seconds since the rest began (gap), when in it emission ran, the cycle time it
+    // started at, the last moment it made anything, how long the particles alive at the start had left, and
+    // where the emitter was.
+    bool culled_ = false;
+    double gap_ = 0.0;
+    double emitFrom_ = -1.0;
+    double emitUntil_ = 0.0;
+    float cycleAtEmitFrom_ = 0.0f;
+    double lastEmitGap_ = -1.0;
+    float restingLifeLeft_ = 0.0f;
+    Vector3 restFrom_{};
+    Vector3 restLast_{};
+
+    // In simulation space (local or world), without the particles' size: every particle's position now, and
+    // every place each can reach before it dies. Kept up by each step and spawn; rebuilt after SetParticles.
+    mutable Vector4 nowBox_;
+    mutable Vector4 reachBox_;
+    mutable bool boxesValid_ = false;
+    void ExtendBoxes(const Particle& p, Vector3 gravity) const;
+    void RebuildBoxes() const;
+
+    // A resting system's reach, kept while nothing it depends on changes (the transform chain's version and
+    // the values ReachBounds reads): a resting system then costs a comparison a frame.
+    struct ReachKey {
+        uint64_t version = ~0ull;
+        float values[16] = {};
+        bool operator==(const ReachKey&) const = default;
+    };
+    ReachKey MakeReachKey() const;
+    ReachKey restKey_;
+    Vector4 restReach_{};
 };
 
 }  // namespace engine
+BRAMBLIX_ENUM_NAMES(engine::ParticleCullingMode, "Automatic", "AlwaysSimulate");

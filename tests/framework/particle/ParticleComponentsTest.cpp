@@ -4,6 +4,8 @@
 #include "engine/core/Time.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/particles/ParticleTypes.h"
+#include "engine/platform/Display.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "framework/particle/ParticleActions.h"
@@ -157,6 +159,30 @@ TEST_F(ParticleComponentsTest, AutoDestroyRemovesAFinishedEffectOnly) {
     Frames(40);  // 0.2 s of emission and 0.3 s of life are over
     EXPECT_FALSE(burstRef);
     EXPECT_TRUE(bareRef) << "an object without a system is never removed";
+}
+
+TEST_F(ParticleComponentsTest, AutoDestroyRemovesAnEffectThatFinishesWhereNoCameraLooks) {
+    engine::Screen::SetSizeForTests(40, 30);
+    GameObject* eye = GameObject::Create("Camera");
+    eye->AddComponent<engine::Camera>();  // sees a few units about the origin
+    GameObject* burst = GameObject::Create("Burst");
+    burst->transform()->SetPosition({500, 0, 0});
+    burst->SetActive(false);
+    auto* ps = burst->AddComponent<ParticleSystem>();
+    ps->main.loop = false;
+    ps->main.duration = 0.2f;
+    ps->main.startLifetime = 0.3f;
+    ps->emission.bursts = {{0.0f, 25, 1, 0.0f, 1.0f}};
+    ps->emission.rateOverTime = 30.0f;
+    burst->AddComponent<OrvandiLib::Particle::ParticleSystemAutoDestroy>();
+    burst->SetActive(true);
+    engine::Ref<GameObject> burstRef(burst);
+    Frames(10);
+    EXPECT_TRUE(burstRef);
+    EXPECT_TRUE(ps->isCulled());
+    Frames(40);
+    EXPECT_FALSE(burstRef) << "resting off screen, it still ends and goes";
+    engine::Screen::SetSizeForTests(0, 0);
 }
 
 }  // namespace
