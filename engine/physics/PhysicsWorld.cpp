@@ -54,6 +54,10 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() { layerMasks_.fill(~0u); }
 
+const std::vector<Rigidbody2D*>& PhysicsWorld::bodies() const { return bodies_.items(); }
+const std::vector<Collider2D*>& PhysicsWorld::colliders() const { return colliders_.items(); }
+const std::vector<Joint2D*>& PhysicsWorld::joints() const { return joints_.items(); }
+
 void PhysicsWorld::EnsureSettings() {
     if (settingsRead_) return;
     settingsRead_ = true;

@@ -212,4 +212,17 @@ TEST_F(PhysicsTest, DestroyingManyBodiesAtOnceKeepsTheSurvivorsContacts) {
         }
     }
     EXPECT_EQ(Physics2D::GetAllBodies().size(), 43u);
+
+    // The zone's own list of pairs went through 257 removals in table order; when it goes, every survivor
+    // still hears its exit, once.
+    Events().clear();
+    Destroy(zone->gameObject());
+    Steps(1);
+    for (int i = 0; i < 300; i += 7) {
+        const std::string name = "Ball" + std::to_string(i);
+        EXPECT_EQ(CountOf(name + ":TriggerExit:Zone"), 1) << name;
+    }
+    Events().clear();
+    Steps(1);
+    for (int i = 0; i < 300; i += 7) EXPECT_EQ(CountOf("Ball" + std::to_string(i) + ":TriggerStay:Zone"), 0);
 }
