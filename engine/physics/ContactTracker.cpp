@@ -171,8 +171,9 @@ void ContactTracker::FlushOutOfStep() {
 void ContactTracker::Deliver(size_t from) {
     delivering_ = true;
     // Calls may disable or destroy colliders, which queues more exits; they are sent in this same pass.
+    // Each event is moved out before its calls: they may grow the queue, and the entry is not read again.
     for (size_t i = from; i < queue_.size(); ++i) {
-        Event e = queue_[i];
+        Event e = std::move(queue_[i]);
         DeliverEvent(e);
     }
     queue_.clear();
