@@ -2,8 +2,10 @@
 // stepped 1,000 times through the engine's frame loop, against the same world built and stepped directly
 // with Box2D. Both run in the same process; the budget is engine / direct <= 1.25, printed at the end.
 // A second pair adds contact reports: behaviours on the car and on every box hear their collisions (enter, stay,
-// exit) against a Box2D contact listener and a walk of the touching contacts after each step. Each pair must
-// end with the car at the same place on both sides, or the run fails (exit status 1).
+// exit) against a Box2D contact listener and a walk of the touching contacts after each step. Both sides build
+// the same Box2D world to the bit and step it alike, so each pair must end with the car at exactly the same x,
+// or the run fails (exit status 1): 300 tumbling boxes turn a difference of one rounding at the first step
+// into centimetres by the last.
 // On a shared machine run both sides interleaved and take the medians:
 //   physics_bench --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -45,7 +47,6 @@ constexpr float kWheelRadius = 0.4f;
 constexpr float kMotorSpeed = -720.0f;  // degrees per second: rolls towards +x
 constexpr float kFrequency = 5.0f;
 constexpr float kDamping = 0.7f;
-constexpr float kSameCarX = 1e-3f;  // metres, after about 50 m of driving
 
 // Rolling hills from -1 km to +1 km, a point every 2 m.
 std::vector<Vector2> Terrain() {
@@ -141,6 +142,36 @@ struct DirectContacts : b2ContactListener {
     }
 };
 
+// What the engine hands Box2D, built by hand. Step for step the two worlds must be the same bits, so these follow
+// the engine where plain Box2D code would do otherwise:
+// - A collider's axes are measured as world points one metre along each axis less the object's position, so a
+//   shape's size carries the rounding of where its object stands (a 0.5 m box about 10 m up can be 0.4999998 m tall).
+// - Polygons go through b2PolygonShape::Set, which orders the corners from the rightmost; SetAsBox starts
+//   elsewhere, and the corner order decides the order of contact points and so of the solver's impulses.
+// - A body weighs its authored mass: the shapes' mass data at density 1, the inertia scaled to that mass.
+// - The wheel axis is the suspension's 90 degrees through cos and sin, a hair off (0, 1).
+Vector2 AxesAt(Vector2 at) { return {(at.x + 1.0f) - at.x, (at.y + 1.0f) - at.y}; }
+
+b2PolygonShape Box(Vector2 at, float w, float h) {
+    const Vector2 axes = AxesAt(at);
+    const float x = 0.5f * w, y = 0.5f * h;
+    const b2Vec2 corners[4] = {{-x * axes.x, -y * axes.y}, {x * axes.x, -y * axes.y}, {x * axes.x, y * axes.y},
+                               {-x * axes.x, y * axes.y}};
+    b2PolygonShape shape;
+    shape.Set(corners, 4);
+    return shape;
+}
+
+void SetMass(b2Body* body, float mass) {
+    b2MassData md;
+    body->GetMassData(&md);
+    const float centreSq = b2Dot(md.center, md.center);
+    const float inertia = (md.I - md.mass * centreSq) * (mass / md.mass);
+    md.mass = mass;
+    md.I = inertia + mass * centreSq;
+    body->SetMassData(&md);
+}
+
 struct DirectWorld {
     b2World world{b2Vec2(0.0f, -9.81f)};
     b2Body* chassis = nullptr;
@@ -150,6 +181,7 @@ struct DirectWorld {
         if (listen) world.SetContactListener(&contacts);
         b2FixtureDef fd;
         fd.friction = 0.4f;
+        fd.density = 1.0f;
 
         b2BodyDef groundDef;
         b2Body* ground = world.CreateBody(&groundDef);
@@ -173,31 +205,34 @@ struct DirectWorld {
             return world.CreateBody(&def);
         };
         chassis = dynamicBody(kChassisAt);
-        b2PolygonShape box;
-        box.SetAsBox(1.2f, 0.2f);
+        b2PolygonShape box = Box(kChassisAt, 2.4f, 0.4f);
         fd.shape = &box;
-        fd.density = kChassisMass / (2.4f * 0.4f);
         chassis->CreateFixture(&fd);
+        SetMass(chassis, kChassisMass);
         for (Vector2 offset : kWheelOffsets) {
-            b2Body* wheel = dynamicBody(kChassisAt + offset);
+            const Vector2 at = kChassisAt + offset;
+            b2Body* wheel = dynamicBody(at);
             b2CircleShape circle;
-            circle.m_radius = kWheelRadius;
+            circle.m_radius = kWheelRadius * std::fmax(AxesAt(at).x, AxesAt(at).y);
             fd.shape = &circle;
-            fd.density = kWheelMass / (Mathf::PI * kWheelRadius * kWheelRadius);
             wheel->CreateFixture(&fd);
+            SetMass(wheel, kWheelMass);
             b2WheelJointDef jd;
-            jd.Initialize(chassis, wheel, wheel->GetPosition(), b2Vec2(0.0f, 1.0f));
+            const float up = 90.0f * Mathf::Deg2Rad;
+            jd.Initialize(chassis, wheel, wheel->GetPosition(), b2Vec2(std::cos(up), std::sin(up)));
             jd.enableMotor = true;
             jd.motorSpeed = kMotorSpeed * Mathf::Deg2Rad;
             jd.maxMotorTorque = 1000.0f;
             b2LinearStiffness(jd.stiffness, jd.damping, kFrequency, kDamping, chassis, wheel);
             world.CreateJoint(&jd);
         }
-        b2PolygonShape square;
-        square.SetAsBox(0.5f * kBoxSize, 0.5f * kBoxSize);
-        fd.shape = &square;
-        fd.density = 1.0f / (kBoxSize * kBoxSize);
-        for (int i = 0; i < kBoxes; ++i) dynamicBody(BoxPosition(i))->CreateFixture(&fd);
+        for (int i = 0; i < kBoxes; ++i) {
+            b2Body* body = dynamicBody(BoxPosition(i));
+            b2PolygonShape square = Box(BoxPosition(i), kBoxSize, kBoxSize);
+            fd.shape = &square;
+            body->CreateFixture(&fd);
+            SetMass(body, 1.0f);
+        }
     }
 };
 
@@ -330,8 +365,8 @@ int main(int argc, char** argv) {
     for (auto& [contacts, engineX] : engineCarX) {
         auto direct = directCarX.find(contacts);
         if (direct == directCarX.end()) continue;
-        const bool same = std::fabs(engineX - direct->second) <= kSameCarX;
-        std::printf("contacts:%d: car at x = %.4f (engine) and %.4f (direct Box2D)%s\n", contacts, engineX,
+        const bool same = engineX == direct->second;
+        std::printf("contacts:%d: car at x = %.9g (engine) and %.9g (direct Box2D)%s\n", contacts, engineX,
                     direct->second, same ? "" : ": NOT THE SAME");
         if (!same) status = 1;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ private:
     friend class PhysicsWorld;
     friend class ContactTracker;
     friend class Rigidbody2D;
+    template <class>
+    friend class OrderedRegistry;
 
     std::string Describe() const;
     // Logs a refusal (or, with warningOnly, a repair) once per distinct problem.
@@ -79,12 +82,14 @@ private:
 
     // Live state, owned by the physics world.
     bool registered_ = false;
+    std::size_t registrySlot_ = ~std::size_t{0};  // the collider's place in the physics world's list
     Rigidbody2D* attached_ = nullptr;
     b2Body* ownerBody_ = nullptr;   // the Box2D body holding the fixtures
     b2Body* staticBody_ = nullptr;  // its own, when no Rigidbody2D is above it
     static constexpr uint64_t kNoGroup = ~0ull;
     std::vector<b2Fixture*> fixtures_;
     std::vector<uint64_t> fixtureGroups_;  // each fixture's piece group, kNoGroup for the rest
+    std::vector<uint64_t> pairKeys_;       // the contact tracker's pairs this collider is in
     int syncedLayer_ = 0;
     uint64_t syncedVersion_ = 0;   // own transform (standing alone) or relative to the body's
     uint64_t chainSignature_ = 0;

@@ -55,8 +55,8 @@ void ContactTracker::Erase(uint64_t key) {
     ++erasures_;
     size_t i = it->second;
     index_.erase(it);
-    Unlist(pairs_[i].a, key);
-    Unlist(pairs_[i].b, key);
+    Unlist(pairs_[i].a, pairs_[i].slotA);
+    Unlist(pairs_[i].b, pairs_[i].slotB);
     if (i + 1 != pairs_.size()) {
         pairs_[i] = std::move(pairs_.back());
         index_[pairs_[i].key] = i;
@@ -90,9 +90,11 @@ void ContactTracker::BeginContact(b2Contact* contact) {
         fresh.b = aLow ? cb : ca;
         pairs_.push_back(std::move(fresh));
         index_[key] = pairs_.size() - 1;
-        byCollider_[ca].push_back(key);
-        byCollider_[cb].push_back(key);
         p = &pairs_.back();
+        p->slotA = static_cast<uint32_t>(p->a->pairKeys_.size());
+        p->a->pairKeys_.push_back(key);
+        p->slotB = static_cast<uint32_t>(p->b->pairKeys_.size());
+        p->b->pairKeys_.push_back(key);
     }
     p->contacts.push_back(contact);
     if (p->contacts.size() > 1) return;
@@ -169,8 +171,9 @@ void ContactTracker::FlushOutOfStep() {
 void ContactTracker::Deliver(size_t from) {
     delivering_ = true;
     // Calls may disable or destroy colliders, which queues more exits; they are sent in this same pass.
+    // Each event is moved out before its calls: they may grow the queue, and the entry is not read again.
     for (size_t i = from; i < queue_.size(); ++i) {
-        Event e = queue_[i];
+        Event e = std::move(queue_[i]);
         DeliverEvent(e);
     }
     queue_.clear();
@@ -260,26 +263,27 @@ std::span<const ContactPoint2D> ContactTracker::PointsFor(uint64_t key, const Co
     return {points_.data(), points_.size()};
 }
 
-void ContactTracker::Unlist(const Collider2D* collider, uint64_t key) {
-    auto it = byCollider_.find(collider);
-    if (it == byCollider_.end()) return;
-    std::vector<uint64_t>& keys = it->second;
-    auto k = std::find(keys.begin(), keys.end(), key);
-    if (k != keys.end()) {
-        *k = keys.back();
-        keys.pop_back();
-    }
-    if (keys.empty()) byCollider_.erase(it);
+void ContactTracker::Unlist(Collider2D* collider, uint32_t slot) {
+    // Each pair knows where its key sits in both colliders' lists, so leaving costs the same however many pairs
+    // the collider is in (a search made a floor under n boxes cost n squared when they all went).
+    std::vector<uint64_t>& keys = collider->pairKeys_;
+    const uint64_t moved = keys.back();
+    keys[slot] = moved;
+    keys.pop_back();
+    if (slot == keys.size()) return;  // it was the last
+    Pair* p = Find(moved);
+    if (p->a == collider) p->slotA = slot;
+    else p->slotB = slot;
 }
 
 void ContactTracker::ForgetCollider(const Collider2D* collider) {
-    auto listed = byCollider_.find(collider);
-    if (listed == byCollider_.end()) return;
+    const std::vector<uint64_t>& listed = collider->pairKeys_;
+    if (listed.empty()) return;
     // The collider's own pairs only (a scan of every pair made destroying n colliders cost n squared), ended
     // from the last in the table to the first: erasing one moves the table's last pair, which is already done.
     std::vector<size_t> at;
-    at.reserve(listed->second.size());
-    for (uint64_t key : listed->second) at.push_back(index_.at(key));
+    at.reserve(listed.size());
+    for (uint64_t key : listed) at.push_back(index_.at(key));
     std::sort(at.begin(), at.end(), std::greater<>());
     std::vector<uint64_t> keys;
     keys.reserve(at.size());
@@ -311,9 +315,12 @@ void ContactTracker::ForEachPoint(const std::function<void(Vector2, Vector2)>& v
 }
 
 void ContactTracker::Clear() {
+    for (Pair& p : pairs_) {
+        p.a->pairKeys_.clear();
+        p.b->pairKeys_.clear();
+    }
     pairs_.clear();
     index_.clear();
-    byCollider_.clear();
     queue_.clear();
     points_.clear();
     holdDepth_ = 0;

@@ -70,6 +70,8 @@ private:
         uint64_t key = 0;
         Collider2D* a = nullptr;  // lower instance id
         Collider2D* b = nullptr;
+        uint32_t slotA = 0;  // where the key sits in a's and b's lists of pairs
+        uint32_t slotB = 0;
         std::vector<b2Contact*> contacts;  // the touching fixture contacts
         bool trigger = false;
         bool held = false;
@@ -90,7 +92,8 @@ private:
     Pair* Find(uint64_t key);
     const Pair* Find(uint64_t key) const;
     void Erase(uint64_t key);
-    void Unlist(const Collider2D* collider, uint64_t key);
+    // Takes the key at `slot` out of the collider's list of pairs; the last key fills the gap.
+    void Unlist(Collider2D* collider, uint32_t slot);
     // The stay's pair, found by index while nothing was erased since, by key otherwise.
     Pair* PairOf(const Event& e);
     void QueueEnd(const Pair& pair);
@@ -101,7 +104,6 @@ private:
 
     std::vector<Pair> pairs_;
     std::unordered_map<uint64_t, size_t> index_;
-    std::unordered_map<const Collider2D*, std::vector<uint64_t>> byCollider_;  // the keys of each collider's pairs
     std::vector<Event> queue_;
     std::vector<ContactPoint2D> points_;
     uint64_t step_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "engine/math/Vector.h"
@@ -53,11 +54,14 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    template <class>
+    friend class OrderedRegistry;
 
     Ref<Rigidbody2D> connectedBody_;
     bool enableCollision_ = false;
 
     bool registered_ = false;
+    std::size_t registrySlot_ = ~std::size_t{0};  // the joint's place in the physics world's list
     bool wasConnected_ = false;  // a connected body that was there and got destroyed is not an authoring error
     std::string lastProblem_;
 };

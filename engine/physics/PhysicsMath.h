@@ -51,7 +51,10 @@ struct Affine2D {
     float RadiusScale() const { return std::fmax(ex.magnitude(), ey.magnitude()); }
 };
 
-// Local plane of t expressed in the frame of a body standing at pose.
+// Local plane of t expressed in the frame of a body standing at pose. The axes are taken as differences of world
+// points, so they carry the rounding of where the object stands (a 0.5 m box ten metres up can come out 0.4999998 m
+// tall). Replays and the gold scripts are played on exactly these shapes: measuring the axes by turning and scaling
+// instead would be exact, but moves every level's result by a hair, so only together with recording those again.
 inline Affine2D PlaneInFrame(const Transform& t, const Pose2D& frame) {
     Vector2 o = t.TransformPoint(Vector3::zero());
     Vector2 x = t.TransformPoint(Vector3::right());

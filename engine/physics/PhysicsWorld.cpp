@@ -54,6 +54,10 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() { layerMasks_.fill(~0u); }
 
+const std::vector<Rigidbody2D*>& PhysicsWorld::bodies() const { return bodies_.items(); }
+const std::vector<Collider2D*>& PhysicsWorld::colliders() const { return colliders_.items(); }
+const std::vector<Joint2D*>& PhysicsWorld::joints() const { return joints_.items(); }
+
 void PhysicsWorld::EnsureSettings() {
     if (settingsRead_) return;
     settingsRead_ = true;
@@ -345,6 +349,9 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
         }
     }
     std::vector<Collider2D*> moving = rb.colliders_;
+    // Torn down with its object: the colliders beside it on that object go next in the same teardown (those
+    // below went first), so they are not given a standing body and shapes only to lose them a moment later.
+    const bool objectGoes = rb.isMarkedForDestroy() && rb.gameObject()->isMarkedForDestroy();
     {
         ContactTracker::HoldScope hold(contacts_);
         for (Collider2D* c : moving) DetachCollider(*c);
@@ -354,7 +361,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D& rb) {
         writeOrderDirty_ = true;  // remade from bodies_ in the same order, less this one
         // The colliders stay: they go to the next body up, or stand alone.
         for (Collider2D* c : moving) {
-            if (c->registered_) AttachCollider(*c);
+            if (c->registered_ && !(objectGoes && c->gameObject() == rb.gameObject())) AttachCollider(*c);
         }
     }
     contacts_.FlushOutOfStep();

@@ -75,9 +75,10 @@ public:
 
     void MarkWriteOrderDirty() { writeOrderDirty_ = true; }
 
-    const std::vector<Rigidbody2D*>& bodies() const { return bodies_.items(); }
-    const std::vector<Collider2D*>& colliders() const { return colliders_.items(); }
-    const std::vector<Joint2D*>& joints() const { return joints_.items(); }
+    // Out of line: the registries reach into the components, which this header only names.
+    const std::vector<Rigidbody2D*>& bodies() const;
+    const std::vector<Collider2D*>& colliders() const;
+    const std::vector<Joint2D*>& joints() const;
 
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ private:
     friend class PhysicsWorld;
     friend class Collider2D;
     friend class Joint2D;
+    template <class>
+    friend class OrderedRegistry;
 
     std::string Describe() const;
     bool CheckFinite(float value, const char* what) const;
@@ -121,6 +124,7 @@ private:
 
     // Live state, owned by the physics world.
     b2Body* body_ = nullptr;
+    std::size_t registrySlot_ = ~std::size_t{0};  // the body's place in the physics world's list
     std::vector<Collider2D*> colliders_;
     bool massDirty_ = true;
     uint64_t syncedVersion_ = 0;

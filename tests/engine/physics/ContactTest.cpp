@@ -212,4 +212,65 @@ TEST_F(PhysicsTest, DestroyingManyBodiesAtOnceKeepsTheSurvivorsContacts) {
         }
     }
     EXPECT_EQ(Physics2D::GetAllBodies().size(), 43u);
+
+    // The zone's own list of pairs went through 257 removals in table order; when it goes, every survivor
+    // still hears its exit, once.
+    Events().clear();
+    Destroy(zone->gameObject());
+    Steps(1);
+    for (int i = 0; i < 300; i += 7) {
+        const std::string name = "Ball" + std::to_string(i);
+        EXPECT_EQ(CountOf(name + ":TriggerExit:Zone"), 1) << name;
+    }
+    Events().clear();
+    Steps(1);
+    for (int i = 0; i < 300; i += 7) EXPECT_EQ(CountOf("Ball" + std::to_string(i) + ":TriggerStay:Zone"), 0);
 }
+
+namespace {
+
+struct LeavingCase {
+    const char* name;
+    bool colliderFirst;  // the collider added before the body, so the body's teardown comes first
+    bool destroy;        // destroyed, or only switched off and on again
+};
+
+class BallLeavingZone : public PhysicsTest, public ::testing::WithParamInterface<LeavingCase> {};
+
+}  // namespace
+
+TEST_P(BallLeavingZone, TheZoneHearsOneExitAndNothingAfter) {
+    const LeavingCase& c = GetParam();
+    Physics2D::SetGravity({0.0f, 0.0f});
+    Collider2D* zone = StaticBox("Zone", {0.0f, 0.0f}, {10.0f, 10.0f}, 0, true);
+    zone->gameObject()->AddComponent<ContactRecorder>();
+    GameObject* ball = Object("Ball", {1.0f, 1.0f});
+    ball->SetActive(false);
+    if (c.colliderFirst) ball->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+    ball->AddComponent<Rigidbody2D>();
+    if (!c.colliderFirst) ball->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+    ball->SetActive(true);
+    Steps(2);
+    ASSERT_EQ(CountOf("Zone:TriggerEnter:Ball"), 1);
+
+    Events().clear();
+    if (c.destroy) Destroy(ball);
+    else ball->SetActive(false);
+    Steps(1);
+    EXPECT_EQ(CountOf("Zone:TriggerExit:Ball"), 1);
+    Events().clear();
+    Steps(2);
+    EXPECT_TRUE(Events().empty()) << Events().front();
+    if (c.destroy) return;
+    ball->SetActive(true);
+    Steps(2);
+    EXPECT_EQ(CountOf("Zone:TriggerEnter:Ball"), 1) << "back in the zone";
+    EXPECT_EQ(CountOf("Zone:TriggerStay:Ball"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, BallLeavingZone,
+                         ::testing::Values(LeavingCase{"BodyFirstDestroyed", false, true},
+                                           LeavingCase{"ColliderFirstDestroyed", true, true},
+                                           LeavingCase{"BodyFirstSwitchedOff", false, false},
+                                           LeavingCase{"ColliderFirstSwitchedOff", true, false}),
+                         [](const ::testing::TestParamInfo<LeavingCase>& p) { return p.param.name; });
