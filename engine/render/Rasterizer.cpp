@@ -311,29 +311,34 @@ void RunBilinearSpan4(Span s) {
 // row reads the same two texel rows with the same weight, so the vertical half of the filter is worked out once
 // per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
 // across, so the columns are exactly the intermediate values of the other loops, and so are the pixels.
-template <ColorMode CM, BlendMode Blend>
-void RunBilinearRowSpan(Span s) {
-    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
-    constexpr int kBlock = 64;  // pixels a pass; at most two texels a pixel keeps the columns under 2 * kBlock + 2
+
+// Columns first..last (inclusive) of two texel rows filtered vertically into 16-bit lanes, column[0] = first.
+inline void FilterColumns(const uint32_t* r0, const uint32_t* r1, int first, int last, short wy, uint64_t* column) {
     const __m128i zero = _mm_setzero_si128();
-    const int64_t fv = std::clamp(s.v, s.loV, s.hiV) - 0x8000;
-    const int ya = static_cast<int>(fv >> 16), yb = ya + s.stepY;
-    const short wy = static_cast<short>((fv >> 8) & 255);
     const __m128i wyv = _mm_set1_epi16(wy), iwyv = _mm_set1_epi16(static_cast<short>(256 - wy));
-    const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
-    const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
-    const __m128i mul = _mm_set_epi16(static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
-                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b),
-                                      static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
-                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b));
-    alignas(16) uint64_t column[2 * kBlock + 4];
-    int left[kBlock + 4];
-    short weight[kBlock + 4];
-    auto two = [&](int k) {
-        const __m128i l = _mm_set_epi64x(static_cast<long long>(column[left[k + 1]]),
-                                         static_cast<long long>(column[left[k]]));
-        const __m128i r = _mm_set_epi64x(static_cast<long long>(column[left[k + 1] + s.stepX]),
-                                         static_cast<long long>(column[left[k] + s.stepX]));
+    int x = first;
+    for (; x + 1 <= last; x += 2) {
+        const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column + (x - first)),
+                         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+    }
+    if (x == last) {
+        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[x])), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[x])), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(column + (x - first)),
+                         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+    }
+}
+
+// n pixels from filtered columns: pixel k blends columns left[k] and left[k] + step by weight[k], then takes the
+// colour and the blend. left and weight have room for three entries past n: the last pixels go through the same
+// lanes on a copy, so they round as the others do.
+template <ColorMode CM, BlendMode Blend>
+inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n, int step, __m128i mul,
+                         uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    auto lerp = [&](__m128i l, __m128i r, int k) {
         __m128i w = _mm_cvtsi32_si128(static_cast<uint16_t>(weight[k]) |
                                       (static_cast<int>(static_cast<uint16_t>(weight[k + 1])) << 16));
         w = _mm_unpacklo_epi16(w, w);
@@ -343,8 +348,18 @@ void RunBilinearRowSpan(Span s) {
         if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
         return p;
     };
+    auto pair = [&](int k, bool right) {
+        const int o = right ? step : 0;
+        return _mm_set_epi64x(static_cast<long long>(column[left[k + 1] + o]), static_cast<long long>(column[left[k] + o]));
+    };
     auto four = [&](int k, uint32_t* out) {
-        __m128i lo = two(k), hi = two(k + 2);
+        const __m128i l0 = pair(k, false), r0 = pair(k, true), l1 = pair(k + 2, false), r1 = pair(k + 2, true);
+        if constexpr (Blend == BlendMode::Alpha) {
+            // Four clear pixels (a pattern's gaps, a sprite's margin) leave the destination as it is.
+            const __m128i any = _mm_or_si128(_mm_or_si128(l0, r0), _mm_or_si128(l1, r1));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return;
+        }
+        __m128i lo = lerp(l0, r0, k), hi = lerp(l1, r1, k + 2);
         if constexpr (Blend == BlendMode::Alpha) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
             lo = Over2(_mm_unpacklo_epi8(d, zero), lo);
@@ -352,46 +367,110 @@ void RunBilinearRowSpan(Span s) {
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
     };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) four(k, dst + k);
+    if (k < n) {
+        uint32_t rest[4] = {0, 0, 0, 0};
+        for (int j = k; j < n; ++j) rest[j - k] = dst[j];
+        for (int j = n; j < k + 4; ++j) {
+            left[j] = left[n - 1];
+            weight[j] = weight[n - 1];
+        }
+        four(k, rest);
+        for (int j = k; j < n; ++j) dst[j] = rest[j - k];
+    }
+}
+
+inline __m128i MulLanes(const Mul& m) {
+    return _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                         static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                         static_cast<short>(m.g), static_cast<short>(m.b));
+}
+
+template <ColorMode CM, BlendMode Blend>
+void RunBilinearRowSpan(Span s) {
+    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
+    constexpr int kBlock = 64;  // pixels a pass; at most two texels a pixel keeps the columns under 2 * kBlock + 2
+    const int64_t fv = std::clamp(s.v, s.loV, s.hiV) - 0x8000;
+    const int ya = static_cast<int>(fv >> 16), yb = ya + s.stepY;
+    const short wy = static_cast<short>((fv >> 8) & 255);
+    const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
+    const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
+    const __m128i mul = MulLanes(s.mul);
+    uint64_t column[2 * kBlock + 4];
+    int left[kBlock + 4];
+    short weight[kBlock + 4];
     uint32_t* dst = s.dst;
     int64_t u = s.u;
     for (int done = 0; done < s.count;) {
         const int n = std::min(kBlock, s.count - done);
-        int first = 0, last = 0;
         for (int k = 0; k < n; ++k, u += s.dudx) {
             const int64_t fu = std::clamp(u, s.loU, s.hiU) - 0x8000;
             left[k] = static_cast<int>(fu >> 16);
             weight[k] = static_cast<short>((fu >> 8) & 255);
         }
         // Clamped coordinates move one way along the row, so the ends hold the extreme columns.
-        first = std::min(left[0], left[n - 1]);
-        last = std::max(left[0], left[n - 1]) + s.stepX;
-        int x = first;
-        for (; x + 1 <= last; x += 2) {
-            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
-            const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
-            _mm_store_si128(reinterpret_cast<__m128i*>(column + (x - first)),
-                            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+        const int first = std::min(left[0], left[n - 1]);
+        const int last = std::max(left[0], left[n - 1]) + s.stepX;
+        FilterColumns(r0, r1, first, last, wy, column);
+        // Columns all alike (a gradient sky across its rows): blending two equal columns gives the column back
+        // whatever the weight, so every pixel of the pass is the same.
+        bool alike = true;
+        for (int c = 1; c <= last - first && alike; ++c) alike = column[c] == column[0];
+        uint32_t same = 0;
+        if (alike) {
+            __m128i p = _mm_set_epi64x(0, static_cast<long long>(column[0]));
+            if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
+            same = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, _mm_setzero_si128())));
         }
-        if (x == last) {
-            const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[x])), zero);
-            const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[x])), zero);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(column + (x - first)),
-                             _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+        if (alike && (Blend == BlendMode::Opaque || (same >> 24) == 255u)) {
+            std::fill(dst, dst + n, same);
+        } else if (!(alike && same == 0 && Blend == BlendMode::Alpha)) {
+            for (int k = 0; k < n; ++k) left[k] -= first;
+            BlendColumns<CM, Blend>(column, left, weight, n, s.stepX, mul, dst);
         }
-        for (int k = 0; k < n; ++k) left[k] -= first;
-        int k = 0;
-        for (; k + 4 <= n; k += 4) four(k, dst + k);
-        if (k < n) {
-            // The last pixels go through the same lanes on a copy, so they round as the others do.
-            uint32_t rest[4] = {0, 0, 0, 0};
-            for (int j = k; j < n; ++j) rest[j - k] = dst[j];
-            for (int j = n; j < k + 4; ++j) {
-                left[j] = left[n - 1];
-                weight[j] = weight[n - 1];
-            }
-            four(k, rest);
-            for (int j = k; j < n; ++j) dst[j] = rest[j - k];
+        dst += n;
+        done += n;
+    }
+}
+
+// Repeating rows of constant v (patterns and ground laid over a whole layer): the whole width of the two texel
+// rows is filtered once, with the first column again past the last for the wrap, and the pixels blend columns as
+// above. A texture much wider than the row reads goes to the four-pixel loop instead.
+template <ColorMode CM, BlendMode Blend>
+void RunRepeatRowSpan(Span s) {
+    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
+    constexpr int kBlock = 64, kWidest = 1024;
+    const int64_t reach = (static_cast<int64_t>(s.count) * std::abs(s.dudx)) >> 16;
+    if (s.tw > kWidest || 2 * reach + 4 < s.tw) {
+        RunBilinearSpan4<true, CM, Blend>(s);
+        return;
+    }
+    int64_t fv = s.v - 0x8000;
+    if (fv < 0) fv += s.wrapV;
+    const int ya = static_cast<int>(fv >> 16), yb = ya + 1 == s.th ? 0 : ya + 1;
+    const short wy = static_cast<short>((fv >> 8) & 255);
+    uint64_t column[kWidest + 2];
+    FilterColumns(s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw),
+                  s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw), 0, s.tw - 1, wy, column);
+    column[s.tw] = column[0];
+    const __m128i mul = MulLanes(s.mul);
+    int left[kBlock + 4];
+    short weight[kBlock + 4];
+    uint32_t* dst = s.dst;
+    int64_t u = s.u;
+    for (int done = 0; done < s.count;) {
+        const int n = std::min(kBlock, s.count - done);
+        for (int k = 0; k < n; ++k) {
+            int64_t fu = u - 0x8000;
+            if (fu < 0) fu += s.wrapU;
+            left[k] = static_cast<int>(fu >> 16);
+            weight[k] = static_cast<short>((fu >> 8) & 255);
+            u += s.dudx;
+            while (u >= s.wrapU) u -= s.wrapU;
+            while (u < 0) u += s.wrapU;
         }
+        BlendColumns<CM, Blend>(column, left, weight, n, 1, mul, dst);
         dst += n;
         done += n;
     }
@@ -567,10 +646,18 @@ SpanFn PickCopySpan(ColorMode cm, bool add, BlendMode b, int64_t dudx, int64_t d
 #endif
 }
 
-// The loop for clamped bilinear rows of constant v, or null where it does not apply (then the general loops run).
-SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, int64_t dudx) {
+// The loop for bilinear rows of constant v, or null where it does not apply (then the general loops run).
+SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, bool repeat, int64_t dudx) {
 #if defined(__SSE2__)
     if (!VectorSpans() || add || cm == ColorMode::Varying || b == BlendMode::Additive) return nullptr;
+    if (repeat) {
+        if (cm == ColorMode::White) {
+            return b == BlendMode::Opaque ? &RunRepeatRowSpan<ColorMode::White, BlendMode::Opaque>
+                                          : &RunRepeatRowSpan<ColorMode::White, BlendMode::Alpha>;
+        }
+        return b == BlendMode::Opaque ? &RunRepeatRowSpan<ColorMode::Uniform, BlendMode::Opaque>
+                                      : &RunRepeatRowSpan<ColorMode::Uniform, BlendMode::Alpha>;
+    }
     if (dudx > (int64_t{2} << 16) || dudx < -(int64_t{2} << 16)) return nullptr;
     if (cm == ColorMode::White) {
         return b == BlendMode::Opaque ? &RunBilinearRowSpan<ColorMode::White, BlendMode::Opaque>
@@ -579,7 +666,7 @@ SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, int64_t dudx) {
     return b == BlendMode::Opaque ? &RunBilinearRowSpan<ColorMode::Uniform, BlendMode::Opaque>
                                   : &RunBilinearRowSpan<ColorMode::Uniform, BlendMode::Alpha>;
 #else
-    (void)cm, (void)add, (void)b, (void)dudx;
+    (void)cm, (void)add, (void)b, (void)repeat, (void)dudx;
     return nullptr;
 #endif
 }
@@ -771,8 +858,8 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
                 p.nearestFn = PickSpan(true, false, false, cm, hasAdd, blend);
                 if (SpanFn copy = PickCopySpan(cm, hasAdd, blend, span.dudx, span.dvdx)) p.nearestFn = copy;
             }
-            if (!repeat && span.dvdx == 0) {
-                if (SpanFn row = PickRowSpan(cm, hasAdd, blend, span.dudx)) p.fn = row;
+            if (span.dvdx == 0) {
+                if (SpanFn row = PickRowSpan(cm, hasAdd, blend, repeat, span.dudx)) p.fn = row;
             }
         } else {
             span.hiU = W - 1;
