@@ -434,15 +434,14 @@ void RunBilinearRowSpan(Span s) {
     }
 }
 
-// Repeating rows of constant v (patterns and ground laid over a whole layer): the whole width of the two texel
-// rows is filtered once, with the first column again past the last for the wrap, and the pixels blend columns as
-// above. A texture much wider than the row reads goes to the four-pixel loop instead.
+// Repeating rows of constant v (patterns and ground laid over a whole layer): the columns a pass of pixels reads
+// are filtered once, following the wrap, and the pixels blend columns as above. A pass that crosses the whole
+// width filters it once for the span, with the first column again past the last.
 template <ColorMode CM, BlendMode Blend>
 void RunRepeatRowSpan(Span s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
     constexpr int kBlock = 64, kWidest = 1024;
-    const int64_t reach = (static_cast<int64_t>(s.count) * std::abs(s.dudx)) >> 16;
-    if (s.tw > kWidest || 2 * reach + 4 < s.tw) {
+    if (s.tw > kWidest) {
         RunBilinearSpan4<true, CM, Blend>(s);
         return;
     }
@@ -450,10 +449,10 @@ void RunRepeatRowSpan(Span s) {
     if (fv < 0) fv += s.wrapV;
     const int ya = static_cast<int>(fv >> 16), yb = ya + 1 == s.th ? 0 : ya + 1;
     const short wy = static_cast<short>((fv >> 8) & 255);
+    const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
+    const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
     uint64_t column[kWidest + 2];
-    FilterColumns(s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw),
-                  s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw), 0, s.tw - 1, wy, column);
-    column[s.tw] = column[0];
+    bool whole = false;  // column[] holds the whole width
     const __m128i mul = MulLanes(s.mul);
     int left[kBlock + 4];
     short weight[kBlock + 4];
@@ -469,6 +468,25 @@ void RunRepeatRowSpan(Span s) {
             u += s.dudx;
             while (u >= s.wrapU) u -= s.wrapU;
             while (u < 0) u += s.wrapU;
+        }
+        // The pass reads at most this many columns onwards from its first in the direction of travel.
+        const int64_t reads = ((static_cast<int64_t>(n - 1) * std::abs(s.dudx)) >> 16) + 3;
+        if (reads >= s.tw) {
+            if (!whole) {
+                FilterColumns(r0, r1, 0, s.tw - 1, wy, column);
+                column[s.tw] = column[0];
+                whole = true;
+            }
+        } else {
+            whole = false;
+            const int c0 = s.dudx >= 0 ? left[0] : left[n - 1], m = static_cast<int>(reads);
+            const int before = std::min(m, s.tw - c0);
+            FilterColumns(r0, r1, c0, c0 + before - 1, wy, column);
+            if (before < m) FilterColumns(r0, r1, 0, m - before - 1, wy, column + before);
+            for (int k = 0; k < n; ++k) {
+                left[k] -= c0;
+                if (left[k] < 0) left[k] += s.tw;
+            }
         }
         BlendColumns<CM, Blend>(column, left, weight, n, 1, mul, dst);
         dst += n;
@@ -749,6 +767,7 @@ struct RasterPolygon {
     int y0 = 0, y1 = 0, cx0 = 0, cx1 = 0;  // rows and columns it may touch (clip included)
     float ax = 0, ay = 0;                    // the planes' origin
     bool textured = false, repeat = false, varying = false, alignedNearest = false;
+    bool covers = false;  // every pixel of a span is written whatever was there (an opaque source or blend)
     Plane pu, pv, pr, pg, pb, pa;
     double fixedU = 0, fixedV = 0;
     SpanFn fn = nullptr;
@@ -828,6 +847,7 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
     p.textured = textured;
     p.repeat = repeat;
     p.varying = cm == ColorMode::Varying;
+    p.covers = blend == BlendMode::Opaque;
 
     Span& span = p.span;
     span.mul = mul;
@@ -889,50 +909,99 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
     return true;
 }
 
+// The columns [x0, x1) that row y of a polygon covers; false when it covers none.
+inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    float xl = 1e30f, xr = -1e30f;
+    for (int e = 0; e < p.edgeCount; ++e) {
+        const RasterPolygon::Edge& ed = p.edges[e];
+        if (yc < ed.y0 || yc > ed.y1) continue;
+        float x = ed.x0 + (yc - ed.y0) * ed.dxdy;
+        xl = std::min(xl, x);
+        xr = std::max(xr, x);
+    }
+    if (xl > xr) return false;
+    x0 = std::max(p.cx0, static_cast<int>(std::ceil(xl - 0.5f)));
+    x1 = std::min(p.cx1, static_cast<int>(std::ceil(xr - 0.5f)));
+    return x0 < x1;
+}
+
+// x modulo w in [0, w), w > 0. The quotient comes from a floating division (a 64-bit integer division costs
+// several times as much, once a row) and is put right by a step either way, so the result is exact.
+inline int64_t WrapInto(int64_t x, int64_t w) {
+    const int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(x) / static_cast<double>(w)));
+    int64_t r = x - q * w;
+    while (r < 0) r += w;
+    while (r >= w) r -= w;
+    return r;
+}
+
+// Fills the pixels [from, to) of row y, whose span starts at x0. The attributes are worked out at x0 and stepped
+// to `from` as the span loops step them (whole 16.16 steps, wrapped where the texture repeats), so a part of a
+// span gets the pixels the whole span would. Plain colours that vary step in floats, so such spans start at x0.
+void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to) {
+    Span span = p.span;
+    const float yc = static_cast<float>(y) + 0.5f;
+    const float xc = static_cast<float>(x0) + 0.5f;
+    span.dst = target.row(y) + from;
+    span.count = to - from;
+    SpanFn fn = p.fn;
+    if (p.textured) {
+        span.u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
+        span.v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
+        span.u += static_cast<int64_t>(from - x0) * span.dudx;
+        span.v += static_cast<int64_t>(from - x0) * span.dvdx;
+        if (p.repeat) {
+            span.u = WrapInto(span.u, span.wrapU);
+            span.v = WrapInto(span.v, span.wrapV);
+        } else if (p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
+                   span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
+                   span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
+            fn = p.nearestFn;
+        }
+    }
+    if (p.varying) {
+        span.r = p.pr.At(xc, yc, p.ax, p.ay);
+        span.g = p.pg.At(xc, yc, p.ax, p.ay);
+        span.b = p.pb.At(xc, yc, p.ax, p.ay);
+        span.a = p.pa.At(xc, yc, p.ax, p.ay);
+    }
+    fn(span);
+}
+
 // Fills the polygon's rows that fall in [rowBegin, rowEnd).
 void FillRows(PixelBuffer& target, const RasterPolygon& p, int rowBegin, int rowEnd) {
-    Span span = p.span;
     const int yEnd = std::min(p.y1, rowEnd);
     for (int y = std::max(p.y0, rowBegin); y < yEnd; ++y) {
-        float yc = static_cast<float>(y) + 0.5f;
-        float xl = 1e30f, xr = -1e30f;
-        for (int e = 0; e < p.edgeCount; ++e) {
-            const RasterPolygon::Edge& ed = p.edges[e];
-            if (yc < ed.y0 || yc > ed.y1) continue;
-            float x = ed.x0 + (yc - ed.y0) * ed.dxdy;
-            xl = std::min(xl, x);
-            xr = std::max(xr, x);
-        }
-        if (xl > xr) continue;
-        int x0 = std::max(p.cx0, static_cast<int>(std::ceil(xl - 0.5f)));
-        int x1 = std::min(p.cx1, static_cast<int>(std::ceil(xr - 0.5f)));
-        if (x0 >= x1) continue;
-        float xc = static_cast<float>(x0) + 0.5f;
-        span.dst = target.row(y) + x0;
-        span.count = x1 - x0;
-        SpanFn fn = p.fn;
-        if (p.textured) {
-            span.u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
-            span.v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
-            if (p.repeat) {
-                span.u %= span.wrapU;
-                if (span.u < 0) span.u += span.wrapU;
-                span.v %= span.wrapV;
-                if (span.v < 0) span.v += span.wrapV;
-            } else if (p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
-                       span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
-                       span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
-                fn = p.nearestFn;
-            }
-        }
-        if (p.varying) {
-            span.r = p.pr.At(xc, yc, p.ax, p.ay);
-            span.g = p.pg.At(xc, yc, p.ax, p.ay);
-            span.b = p.pb.At(xc, yc, p.ax, p.ay);
-            span.a = p.pa.At(xc, yc, p.ax, p.ay);
-        }
-        fn(span);
+        int x0, x1;
+        if (RowExtent(p, y, x0, x1)) FillSpan(target, p, y, x0, x0, x1);
     }
+}
+
+// What filling a band in draw order leaves out: the columns of each row already covered by the spans of later
+// polygons that write every pixel (sorted, apart, merged when they touch), and the parts of spans still to draw.
+struct BandScratch {
+    struct Piece {
+        uint32_t polygon;
+        int y, x0, from, to;
+    };
+    std::vector<std::vector<std::pair<int, int>>> covered;
+    std::vector<Piece> pieces;
+};
+
+// Adds [x0, x1) to a row's covered columns.
+void Cover(std::vector<std::pair<int, int>>& row, int x0, int x1) {
+    auto it = std::lower_bound(row.begin(), row.end(), x0, [](const std::pair<int, int>& c, int x) { return c.second < x; });
+    if (it == row.end() || it->first > x1) {
+        row.insert(it, {x0, x1});
+        return;
+    }
+    // it touches or overlaps [x0, x1): widen it over every interval the new one reaches.
+    it->first = std::min(it->first, x0);
+    auto last = it;
+    while (last + 1 != row.end() && (last + 1)->first <= x1) ++last;
+    it->second = std::max({it->second, last->second, x1});
+    row.erase(it + 1, last + 1);
 }
 
 bool Close(float p, float q) { return std::fabs(p - q) <= 1e-3f * (1.0f + std::fabs(p) + std::fabs(q)); }
@@ -985,6 +1054,69 @@ void RasterBatch::Fill(PixelBuffer& target, size_t polygon, int rowBegin, int ro
 
 void RasterBatch::Fill(PixelBuffer& target, int rowBegin, int rowEnd) const {
     for (const RasterPolygon& p : polygons_) FillRows(target, p, rowBegin, rowEnd);
+}
+
+void RasterBatch::FillInOrder(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin,
+                              int rowEnd) const {
+    // Only what comes before the last covering polygon can be hidden; the rest fills as listed.
+    size_t hidable = 0;
+    for (size_t i = count; i-- > 0;) {
+        if (polygons_[polygons[i]].covers) {
+            hidable = i;
+            break;
+        }
+    }
+    if (hidable > 0) FillCovered(target, polygons, hidable + 1, rowBegin, rowEnd);
+    for (size_t i = hidable > 0 ? hidable + 1 : 0; i < count; ++i) {
+        FillRows(target, polygons_[polygons[i]], rowBegin, rowEnd);
+    }
+}
+
+void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin,
+                              int rowEnd) const {
+    // Back to front: each span gives up the columns later covering spans took, then covers its own if it writes
+    // them all. The parts left are drawn front to back, so every pixel still sees the draws before it in order.
+    static thread_local BandScratch scratch;
+    const int rows = rowEnd - rowBegin;
+    if (scratch.covered.size() < static_cast<size_t>(rows)) scratch.covered.resize(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) scratch.covered[static_cast<size_t>(r)].clear();
+    auto& pieces = scratch.pieces;
+    pieces.clear();
+    for (size_t i = count; i-- > 0;) {
+        const uint32_t index = polygons[i];
+        const RasterPolygon& p = polygons_[index];
+        const int yEnd = std::min(p.y1, rowEnd);
+        for (int y = std::max(p.y0, rowBegin); y < yEnd; ++y) {
+            int x0, x1;
+            if (!RowExtent(p, y, x0, x1)) continue;
+            auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
+            if (row.empty()) {
+                pieces.push_back({index, y, x0, x0, x1});
+            } else if (p.varying) {
+                // Only the end can be left out (see FillSpan); a covered middle is drawn and covered again.
+                int to = x1;
+                auto it = std::lower_bound(row.begin(), row.end(), x1,
+                                           [](const std::pair<int, int>& c, int x) { return c.second < x; });
+                if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
+                else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
+                if (to > x0) pieces.push_back({index, y, x0, x0, to});
+            } else {
+                int from = x0;
+                auto it = std::lower_bound(row.begin(), row.end(), x0,
+                                           [](const std::pair<int, int>& c, int x) { return c.second <= x; });
+                for (; it != row.end() && it->first < x1; ++it) {
+                    if (it->first > from) pieces.push_back({index, y, x0, from, it->first});
+                    from = std::max(from, it->second);
+                }
+                if (from < x1) pieces.push_back({index, y, x0, from, x1});
+            }
+            if (p.covers) Cover(row, x0, x1);
+        }
+    }
+    for (size_t i = pieces.size(); i-- > 0;) {
+        const BandScratch::Piece& piece = pieces[i];
+        FillSpan(target, polygons_[piece.polygon], piece.y, piece.x0, piece.from, piece.to);
+    }
 }
 
 void Rasterizer::DrawTriangles(PixelBuffer& target, const RasterVertex* vertices, const int* indices, int indexCount,
