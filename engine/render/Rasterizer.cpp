@@ -307,6 +307,75 @@ void RunBilinearSpan4(Span s) {
     }
 }
 
+inline __m128i MulLanes(const Mul& m) {
+    return _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                         static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                         static_cast<short>(m.g), static_cast<short>(m.b));
+}
+
+#if defined(BRAMBLIX_AVX2_SPANS)
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i Over8(__m256i d, __m256i s) {
+    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
+    x = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_add_epi16(x, s);
+}
+
+// l and r blended by w (0..256) in 16-bit lanes, then the plain colour.
+template <ColorMode CM>
+__attribute__((target("avx2"))) inline __m256i Lerp8(__m256i l, __m256i r, __m256i w, __m256i mul) {
+    const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    __m256i p = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(l, iw), _mm256_mullo_epi16(r, w)), 8);
+    if constexpr (CM == ColorMode::Uniform) p = _mm256_srli_epi16(_mm256_mullo_epi16(p, mul), 8);
+    return p;
+}
+
+// BlendColumns eight pixels at a time where the processor has AVX2: the same lanes, the same rounding. Pixels
+// 0, 1, 4, 5 go in one register and 2, 3, 6, 7 in the other, the order in which a row of eight unpacks.
+template <ColorMode CM, BlendMode Blend>
+__attribute__((target("avx2"))) int BlendColumns8(const uint64_t* column, const int* left, const short* weight, int n,
+                                                    int step, const Mul& m, uint32_t* dst) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mul = _mm256_set_epi16(
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b));
+    const __m256i spreadA = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8, 9,
+                                             10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i spreadB = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12, 13,
+                                             12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    auto at = [&](int k, int o) { return static_cast<long long>(column[left[k] + o]); };
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i la = _mm256_set_epi64x(at(k + 5, 0), at(k + 4, 0), at(k + 1, 0), at(k, 0));
+        const __m256i ra = _mm256_set_epi64x(at(k + 5, step), at(k + 4, step), at(k + 1, step), at(k, step));
+        const __m256i lb = _mm256_set_epi64x(at(k + 7, 0), at(k + 6, 0), at(k + 3, 0), at(k + 2, 0));
+        const __m256i rb = _mm256_set_epi64x(at(k + 7, step), at(k + 6, step), at(k + 3, step), at(k + 2, step));
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(la, ra), _mm256_or_si256(lb, rb));
+            if (_mm256_testz_si256(any, any)) continue;  // eight clear pixels leave the destination as it is
+        }
+        const __m256i w = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + k)));
+        __m256i a = Lerp8<CM>(la, ra, _mm256_shuffle_epi8(w, spreadA), mul);
+        __m256i b = Lerp8<CM>(lb, rb, _mm256_shuffle_epi8(w, spreadB), mul);
+        __m256i* out = reinterpret_cast<__m256i*>(dst + k);
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i d = _mm256_loadu_si256(out);
+            a = Over8(_mm256_unpacklo_epi8(d, zero), a);
+            b = Over8(_mm256_unpackhi_epi8(d, zero), b);
+        }
+        _mm256_storeu_si256(out, _mm256_packus_epi16(a, b));
+    }
+    return k;
+}
+#endif
+
 // Rows along which the texture coordinate v stays put (a quad standing upright on the screen): every pixel of the
 // row reads the same two texel rows with the same weight, so the vertical half of the filter is worked out once
 // per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
@@ -335,9 +404,10 @@ inline void FilterColumns(const uint32_t* r0, const uint32_t* r1, int first, int
 // colour and the blend. left and weight have room for three entries past n: the last pixels go through the same
 // lanes on a copy, so they round as the others do.
 template <ColorMode CM, BlendMode Blend>
-inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n, int step, __m128i mul,
+inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n, int step, const Mul& m,
                          uint32_t* dst) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = MulLanes(m);
     auto lerp = [&](__m128i l, __m128i r, int k) {
         __m128i w = _mm_cvtsi32_si128(static_cast<uint16_t>(weight[k]) |
                                       (static_cast<int>(static_cast<uint16_t>(weight[k + 1])) << 16));
@@ -368,6 +438,9 @@ inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
     };
     int k = 0;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    if (HasAvx2()) k = BlendColumns8<CM, Blend>(column, left, weight, n, step, m, dst);
+#endif
     for (; k + 4 <= n; k += 4) four(k, dst + k);
     if (k < n) {
         uint32_t rest[4] = {0, 0, 0, 0};
@@ -381,11 +454,6 @@ inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n
     }
 }
 
-inline __m128i MulLanes(const Mul& m) {
-    return _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
-                         static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
-                         static_cast<short>(m.g), static_cast<short>(m.b));
-}
 
 template <ColorMode CM, BlendMode Blend>
 void RunBilinearRowSpan(Span s) {
@@ -427,7 +495,7 @@ void RunBilinearRowSpan(Span s) {
             std::fill(dst, dst + n, same);
         } else if (!(alike && same == 0 && Blend == BlendMode::Alpha)) {
             for (int k = 0; k < n; ++k) left[k] -= first;
-            BlendColumns<CM, Blend>(column, left, weight, n, s.stepX, mul, dst);
+            BlendColumns<CM, Blend>(column, left, weight, n, s.stepX, s.mul, dst);
         }
         dst += n;
         done += n;
@@ -453,7 +521,6 @@ void RunRepeatRowSpan(Span s) {
     const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
     uint64_t column[kWidest + 2];
     bool whole = false;  // column[] holds the whole width
-    const __m128i mul = MulLanes(s.mul);
     int left[kBlock + 4];
     short weight[kBlock + 4];
     uint32_t* dst = s.dst;
@@ -488,7 +555,7 @@ void RunRepeatRowSpan(Span s) {
                 if (left[k] < 0) left[k] += s.tw;
             }
         }
-        BlendColumns<CM, Blend>(column, left, weight, n, 1, mul, dst);
+        BlendColumns<CM, Blend>(column, left, weight, n, 1, s.mul, dst);
         dst += n;
         done += n;
     }
@@ -548,13 +615,6 @@ BRAMBLIX_AVX2 inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01, __m2
     __m256i left = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t00, iwy), _mm256_mullo_epi16(t01, wy)), 8);
     __m256i right = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t10, iwy), _mm256_mullo_epi16(t11, wy)), 8);
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, iwx), _mm256_mullo_epi16(right, wx)), 8);
-}
-
-BRAMBLIX_AVX2 inline __m256i Over8(__m256i d, __m256i s) {
-    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
-    x = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_srli_epi16(x, 8)), 8);
-    return _mm256_add_epi16(x, s);
 }
 
 template <ColorMode CM, BlendMode Blend>
@@ -640,10 +700,6 @@ BRAMBLIX_AVX2 void RunBilinearSpan8(Span s) {
 }
 #undef BRAMBLIX_AVX2
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 bool& VectorSpans() {
