@@ -985,7 +985,7 @@ inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
 // x modulo w in [0, w), w > 0. The quotient comes from a floating division (a 64-bit integer division costs
 // several times as much, once a row) and is put right by a step either way, so the result is exact.
 inline int64_t WrapInto(int64_t x, int64_t w) {
-    const int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(x) / static_cast<double>(w)));
+    const int64_t q = static_cast<int64_t>(static_cast<double>(x) / static_cast<double>(w));
     int64_t r = x - q * w;
     while (r < 0) r += w;
     while (r >= w) r -= w;
