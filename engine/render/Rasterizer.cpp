@@ -376,6 +376,95 @@ __attribute__((target("avx2"))) int BlendColumns8(const uint64_t* column, const 
 }
 #endif
 
+// The left column and weight of the taps of n pixels along a row, from u stepping by dudx: clamped into
+// [lo, hi] (a clamped texture), or wrapped into [0, wrap) (a repeating one, u already in it). Both give what
+// stepping one pixel at a time gives; where the processor has AVX2 and the coordinates fit 32-bit lanes, eight
+// pixels are worked out at once.
+#if defined(BRAMBLIX_AVX2_SPANS)
+__attribute__((target("avx2"))) inline void StoreTaps8(__m256i fu, int* left, short* weight) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(left), _mm256_srai_epi32(fu, 16));
+    const __m256i w = _mm256_and_si256(_mm256_srli_epi32(fu, 8), _mm256_set1_epi32(255));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weight), _mm256_castsi256_si128(packed));
+}
+
+__attribute__((target("avx2"))) int ClampedTaps8(int64_t u, int64_t dudx, int n, int64_t lo, int64_t hi, int* left,
+                                                   short* weight) {
+    const __m256i step = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm256_set1_epi32(static_cast<int>(dudx)));
+    const __m256i loV = _mm256_set1_epi32(static_cast<int>(lo)), hiV = _mm256_set1_epi32(static_cast<int>(hi));
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, u += 8 * dudx) {
+        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), step);
+        StoreTaps8(_mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(t, loV), hiV), half), left + k, weight + k);
+    }
+    return k;
+}
+
+__attribute__((target("avx2"))) int RepeatTaps8(int64_t& u, int64_t dudx, int n, int64_t wrap, int* left,
+                                                  short* weight) {
+    const __m256i step = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm256_set1_epi32(static_cast<int>(dudx)));
+    const __m256i wrapV = _mm256_set1_epi32(static_cast<int>(wrap)), last = _mm256_set1_epi32(static_cast<int>(wrap - 1));
+    const __m256i half = _mm256_set1_epi32(0x8000), zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i t = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), step);
+        for (;;) {
+            const __m256i over = _mm256_cmpgt_epi32(t, last), under = _mm256_cmpgt_epi32(zero, t);
+            if (_mm256_testz_si256(_mm256_or_si256(over, under), _mm256_or_si256(over, under))) break;
+            t = _mm256_add_epi32(t, _mm256_sub_epi32(_mm256_and_si256(under, wrapV), _mm256_and_si256(over, wrapV)));
+        }
+        __m256i fu = _mm256_sub_epi32(t, half);
+        fu = _mm256_add_epi32(fu, _mm256_and_si256(_mm256_cmpgt_epi32(zero, fu), wrapV));
+        StoreTaps8(fu, left + k, weight + k);
+        u += 8 * dudx;
+        while (u >= wrap) u -= wrap;
+        while (u < 0) u += wrap;
+    }
+    return k;
+}
+#endif
+
+inline void ClampedTaps(int64_t u, int64_t dudx, int n, int64_t lo, int64_t hi, int* left, short* weight) {
+    int k = 0;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    constexpr int64_t kFits = int64_t{1} << 29;
+    const int64_t end = u + static_cast<int64_t>(n) * dudx;
+    if (n >= 8 && HasAvx2() && std::abs(u) < kFits && std::abs(end) < kFits && std::abs(lo) < kFits &&
+        std::abs(hi) < kFits && std::abs(dudx) < (int64_t{1} << 24)) {
+        k = ClampedTaps8(u, dudx, n, lo, hi, left, weight);
+        u += static_cast<int64_t>(k) * dudx;
+    }
+#endif
+    for (; k < n; ++k, u += dudx) {
+        const int64_t fu = std::clamp(u, lo, hi) - 0x8000;
+        left[k] = static_cast<int>(fu >> 16);
+        weight[k] = static_cast<short>((fu >> 8) & 255);
+    }
+}
+
+// Returns u stepped past the n pixels (wrapped).
+inline int64_t RepeatTaps(int64_t u, int64_t dudx, int n, int64_t wrap, int* left, short* weight) {
+    int k = 0;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    if (n >= 8 && HasAvx2() && wrap < (int64_t{1} << 28) && std::abs(dudx) < (int64_t{1} << 24)) {
+        k = RepeatTaps8(u, dudx, n, wrap, left, weight);
+    }
+#endif
+    for (; k < n; ++k) {
+        int64_t fu = u - 0x8000;
+        if (fu < 0) fu += wrap;
+        left[k] = static_cast<int>(fu >> 16);
+        weight[k] = static_cast<short>((fu >> 8) & 255);
+        u += dudx;
+        while (u >= wrap) u -= wrap;
+        while (u < 0) u += wrap;
+    }
+    return u;
+}
+
 // Rows along which the texture coordinate v stays put (a quad standing upright on the screen): every pixel of the
 // row reads the same two texel rows with the same weight, so the vertical half of the filter is worked out once
 // per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
@@ -472,11 +561,8 @@ void RunBilinearRowSpan(Span s) {
     int64_t u = s.u;
     for (int done = 0; done < s.count;) {
         const int n = std::min(kBlock, s.count - done);
-        for (int k = 0; k < n; ++k, u += s.dudx) {
-            const int64_t fu = std::clamp(u, s.loU, s.hiU) - 0x8000;
-            left[k] = static_cast<int>(fu >> 16);
-            weight[k] = static_cast<short>((fu >> 8) & 255);
-        }
+        ClampedTaps(u, s.dudx, n, s.loU, s.hiU, left, weight);
+        u += static_cast<int64_t>(n) * s.dudx;
         // Clamped coordinates move one way along the row, so the ends hold the extreme columns.
         const int first = std::min(left[0], left[n - 1]);
         const int last = std::max(left[0], left[n - 1]) + s.stepX;
@@ -527,15 +613,7 @@ void RunRepeatRowSpan(Span s) {
     int64_t u = s.u;
     for (int done = 0; done < s.count;) {
         const int n = std::min(kBlock, s.count - done);
-        for (int k = 0; k < n; ++k) {
-            int64_t fu = u - 0x8000;
-            if (fu < 0) fu += s.wrapU;
-            left[k] = static_cast<int>(fu >> 16);
-            weight[k] = static_cast<short>((fu >> 8) & 255);
-            u += s.dudx;
-            while (u >= s.wrapU) u -= s.wrapU;
-            while (u < 0) u += s.wrapU;
-        }
+        u = RepeatTaps(u, s.dudx, n, s.wrapU, left, weight);
         // The pass reads at most this many columns onwards from its first in the direction of travel.
         const int64_t reads = ((static_cast<int64_t>(n - 1) * std::abs(s.dudx)) >> 16) + 3;
         if (reads >= s.tw) {
