@@ -145,7 +145,7 @@ inline uint32_t Fetch(const Span& s, int64_t u, int64_t v) {
 }
 
 template <bool Textured, bool Bilinear, bool Repeat, ColorMode CM, bool HasAdd, BlendMode Blend>
-void RunSpan(Span s) {
+void RunSpan(const Span& s) {
     uint32_t* dst = s.dst;
     int64_t u = s.u, v = s.v;
     float r = s.r, g = s.g, b = s.b, a = s.a;
@@ -190,7 +190,7 @@ void RunSpan(Span s) {
     }
 }
 
-using SpanFn = void (*)(Span);
+using SpanFn = void (*)(const Span&);
 
 #if defined(__SSE2__)
 // The bilinear loop four pixels at a time: the taps and weights are worked out per pixel exactly as Fetch does,
@@ -214,7 +214,7 @@ inline __m128i Over2(__m128i d, __m128i s) {
 }
 
 template <bool Repeat, ColorMode CM, BlendMode Blend>
-void RunBilinearSpan4(Span s) {
+void RunBilinearSpan4(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
     uint32_t* dst = s.dst;
     int64_t u = s.u, v = s.v;
@@ -545,7 +545,7 @@ inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n
 
 
 template <ColorMode CM, BlendMode Blend>
-void RunBilinearRowSpan(Span s) {
+void RunBilinearRowSpan(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
     constexpr int kBlock = 64;  // pixels a pass; at most two texels a pixel keeps the columns under 2 * kBlock + 2
     const int64_t fv = std::clamp(s.v, s.loV, s.hiV) - 0x8000;
@@ -592,7 +592,7 @@ void RunBilinearRowSpan(Span s) {
 // are filtered once, following the wrap, and the pixels blend columns as above. A pass that crosses the whole
 // width filters it once for the span, with the first column again past the last.
 template <ColorMode CM, BlendMode Blend>
-void RunRepeatRowSpan(Span s) {
+void RunRepeatRowSpan(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
     constexpr int kBlock = 64, kWidest = 1024;
     if (s.tw > kWidest) {
@@ -644,7 +644,7 @@ void RunRepeatRowSpan(Span s) {
 // they are clear and blended between, four at a time. Rows that would leave the texture clamp like the one-pixel
 // loop does, so they take it.
 template <BlendMode Blend>
-void RunCopySpan(Span s) {
+void RunCopySpan(const Span& s) {
     static_assert(Blend != BlendMode::Additive);
     const int64_t last = s.u + static_cast<int64_t>(s.count - 1) * 0x10000;
     if (s.u < s.loU || last > s.hiU || s.v < s.loV || s.v > s.hiV) {
@@ -696,7 +696,7 @@ BRAMBLIX_AVX2 inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01, __m2
 }
 
 template <ColorMode CM, BlendMode Blend>
-BRAMBLIX_AVX2 void RunBilinearSpan8(Span s) {
+BRAMBLIX_AVX2 void RunBilinearSpan8(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
     // Lane coordinates must stay far inside 32 bits: textures up to 4096 texels a side and steps under 256 texels a
     // pixel (after the mip choice steps are about one texel); anything else goes four wide.
