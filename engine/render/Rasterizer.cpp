@@ -591,6 +591,27 @@ void RunBilinearRowSpan(const Span& s) {
 // Repeating rows of constant v (patterns and ground laid over a whole layer): the columns a pass of pixels reads
 // are filtered once, following the wrap, and the pixels blend columns as above. A pass that crosses the whole
 // width filters it once for the span, with the first column again past the last.
+//
+// The whole width of a narrow texture is kept for the next spans too: a ground cut into narrow strips reads the
+// same two rows of the same texture strip after strip. What is kept lasts for one fill of rows (every fill starts
+// a new generation), so no texture can change under it.
+struct KeptColumns {
+    static constexpr int kWidest = 256;
+    uint64_t generation = 0;
+    const uint32_t* tex = nullptr;
+    int tw = 0, ya = 0, yb = 0;
+    short wy = 0;
+    uint64_t column[kWidest + 2];
+};
+uint64_t& FillGeneration() {
+    static thread_local uint64_t generation = 1;
+    return generation;
+}
+KeptColumns& Kept() {
+    static thread_local KeptColumns kept;
+    return kept;
+}
+
 template <ColorMode CM, BlendMode Blend>
 void RunRepeatRowSpan(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
@@ -605,8 +626,25 @@ void RunRepeatRowSpan(const Span& s) {
     const short wy = static_cast<short>((fv >> 8) & 255);
     const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
     const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
-    uint64_t column[kWidest + 2];
+    uint64_t own[kWidest + 2];
+    uint64_t* column = own;
     bool whole = false;  // column[] holds the whole width
+    if (s.tw <= KeptColumns::kWidest) {
+        KeptColumns& kept = Kept();
+        if (kept.generation != FillGeneration() || kept.tex != s.tex || kept.tw != s.tw || kept.ya != ya ||
+            kept.yb != yb || kept.wy != wy) {
+            FilterColumns(r0, r1, 0, s.tw - 1, wy, kept.column);
+            kept.column[s.tw] = kept.column[0];
+            kept.generation = FillGeneration();
+            kept.tex = s.tex;
+            kept.tw = s.tw;
+            kept.ya = ya;
+            kept.yb = yb;
+            kept.wy = wy;
+        }
+        column = kept.column;
+        whole = true;
+    }
     int left[kBlock + 4];
     short weight[kBlock + 4];
     uint32_t* dst = s.dst;
@@ -616,14 +654,11 @@ void RunRepeatRowSpan(const Span& s) {
         u = RepeatTaps(u, s.dudx, n, s.wrapU, left, weight);
         // The pass reads at most this many columns onwards from its first in the direction of travel.
         const int64_t reads = ((static_cast<int64_t>(n - 1) * std::abs(s.dudx)) >> 16) + 3;
-        if (reads >= s.tw) {
-            if (!whole) {
-                FilterColumns(r0, r1, 0, s.tw - 1, wy, column);
-                column[s.tw] = column[0];
-                whole = true;
-            }
-        } else {
-            whole = false;
+        if (!whole && reads >= s.tw) {
+            FilterColumns(r0, r1, 0, s.tw - 1, wy, column);
+            column[s.tw] = column[0];
+            whole = true;
+        } else if (!whole) {
             const int c0 = s.dudx >= 0 ? left[0] : left[n - 1], m = static_cast<int>(reads);
             const int before = std::min(m, s.tw - c0);
             FilterColumns(r0, r1, c0, c0 + before - 1, wy, column);
@@ -1138,6 +1173,13 @@ void Cover(std::vector<std::pair<int, int>>& row, int x0, int x1) {
     row.erase(it + 1, last + 1);
 }
 
+// Rows kept by the span loops (see KeptColumns) are not used past the fill that made them.
+void StartFill() {
+#if defined(__SSE2__)
+    ++FillGeneration();
+#endif
+}
+
 bool Close(float p, float q) { return std::fabs(p - q) <= 1e-3f * (1.0f + std::fabs(p) + std::fabs(q)); }
 
 // Quads drawn as two triangles (a, b, c) and (a, c, d) that form a parallelogram with affine attributes draw
@@ -1183,15 +1225,18 @@ int RasterBatch::RowBegin(size_t polygon) const { return polygons_[polygon].y0; 
 int RasterBatch::RowEnd(size_t polygon) const { return polygons_[polygon].y1; }
 
 void RasterBatch::Fill(PixelBuffer& target, size_t polygon, int rowBegin, int rowEnd) const {
+    StartFill();
     FillRows(target, polygons_[polygon], rowBegin, rowEnd);
 }
 
 void RasterBatch::Fill(PixelBuffer& target, int rowBegin, int rowEnd) const {
+    StartFill();
     for (const RasterPolygon& p : polygons_) FillRows(target, p, rowBegin, rowEnd);
 }
 
 void RasterBatch::FillInOrder(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin,
                               int rowEnd) const {
+    StartFill();
     // Only what comes before the last covering polygon can be hidden; the rest fills as listed.
     size_t hidable = 0;
     for (size_t i = count; i-- > 0;) {
