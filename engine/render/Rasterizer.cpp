@@ -1156,6 +1156,7 @@ struct BandScratch {
     };
     std::vector<std::vector<std::pair<int, int>>> covered;
     std::vector<Piece> pieces;
+    std::vector<uint32_t> next, order;  // the parts sorted by row
 };
 
 // Adds [x0, x1) to a row's covered columns.
@@ -1292,7 +1293,16 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
             if (p.covers) Cover(row, x0, x1);
         }
     }
-    for (size_t i = pieces.size(); i-- > 0;) {
+    // Row by row, each row's parts in draw order (parts on different rows never share a pixel): the row stays
+    // in the cache, and strips of one texture that follow each other on a row reuse its filtered texel rows.
+    auto& next = scratch.next;
+    next.assign(static_cast<size_t>(rows) + 1, 0);
+    for (const BandScratch::Piece& piece : pieces) ++next[static_cast<size_t>(piece.y - rowBegin) + 1];
+    for (int r = 0; r < rows; ++r) next[static_cast<size_t>(r) + 1] += next[static_cast<size_t>(r)];
+    auto& order = scratch.order;
+    order.resize(pieces.size());
+    for (size_t i = pieces.size(); i-- > 0;) order[next[static_cast<size_t>(pieces[i].y - rowBegin)]++] = static_cast<uint32_t>(i);
+    for (uint32_t i : order) {
         const BandScratch::Piece& piece = pieces[i];
         FillSpan(target, polygons_[piece.polygon], piece.y, piece.x0, piece.from, piece.to);
     }
