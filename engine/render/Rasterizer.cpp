@@ -470,11 +470,30 @@ inline int64_t RepeatTaps(int64_t u, int64_t dudx, int n, int64_t wrap, int* lef
 // per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
 // across, so the columns are exactly the intermediate values of the other loops, and so are the pixels.
 
+#if defined(BRAMBLIX_AVX2_SPANS)
+// FilterColumns four columns at a time; returns the first column not done.
+__attribute__((target("avx2"))) int FilterColumns4(const uint32_t* r0, const uint32_t* r1, int first, int last,
+                                                     short wy, uint64_t* column) {
+    const __m256i wyv = _mm256_set1_epi16(wy), iwyv = _mm256_set1_epi16(static_cast<short>(256 - wy));
+    int x = first;
+    for (; x + 3 <= last; x += 4) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + (x - first)),
+                            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, iwyv), _mm256_mullo_epi16(b, wyv)), 8));
+    }
+    return x;
+}
+#endif
+
 // Columns first..last (inclusive) of two texel rows filtered vertically into 16-bit lanes, column[0] = first.
 inline void FilterColumns(const uint32_t* r0, const uint32_t* r1, int first, int last, short wy, uint64_t* column) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i wyv = _mm_set1_epi16(wy), iwyv = _mm_set1_epi16(static_cast<short>(256 - wy));
     int x = first;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    if (last - first >= 3 && HasAvx2()) x = FilterColumns4(r0, r1, first, last, wy, column);
+#endif
     for (; x + 1 <= last; x += 2) {
         const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
         const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
