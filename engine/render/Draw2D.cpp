@@ -64,11 +64,12 @@ void FlushQueue() {
                   c.indexCount, c.state);
     }
     const int bands = std::max(1, std::min(RenderWorkers::count() * 2, rows / 8));
+    s.bins.resize(static_cast<size_t>(bands));
+    for (auto& bin : s.bins) bin.clear();
     if (bands == 1) {
-        batch.Fill(target, 0, rows);
+        for (size_t i = 0; i < batch.size(); ++i) s.bins[0].push_back(static_cast<uint32_t>(i));
+        batch.FillInOrder(target, s.bins[0].data(), s.bins[0].size(), 0, rows);
     } else {
-        s.bins.resize(static_cast<size_t>(bands));
-        for (auto& bin : s.bins) bin.clear();
         for (size_t i = 0; i < batch.size(); ++i) {
             // Band b covers rows [rows * b / bands, rows * (b + 1) / bands); a band more on each side is cheap
             // (it fills no rows of the polygon) and spares the exact inverse of that rounding.
@@ -80,7 +81,8 @@ void FlushQueue() {
         }
         RenderWorkers::Run(bands, [&](int band) {
             const int y0 = rows * band / bands, y1 = rows * (band + 1) / bands;
-            for (uint32_t i : s.bins[static_cast<size_t>(band)]) batch.Fill(target, i, y0, y1);
+            const auto& bin = s.bins[static_cast<size_t>(band)];
+            batch.FillInOrder(target, bin.data(), bin.size(), y0, y1);
         });
     }
     batch.Clear();

@@ -145,7 +145,7 @@ inline uint32_t Fetch(const Span& s, int64_t u, int64_t v) {
 }
 
 template <bool Textured, bool Bilinear, bool Repeat, ColorMode CM, bool HasAdd, BlendMode Blend>
-void RunSpan(Span s) {
+void RunSpan(const Span& s) {
     uint32_t* dst = s.dst;
     int64_t u = s.u, v = s.v;
     float r = s.r, g = s.g, b = s.b, a = s.a;
@@ -190,7 +190,7 @@ void RunSpan(Span s) {
     }
 }
 
-using SpanFn = void (*)(Span);
+using SpanFn = void (*)(const Span&);
 
 #if defined(__SSE2__)
 // The bilinear loop four pixels at a time: the taps and weights are worked out per pixel exactly as Fetch does,
@@ -214,7 +214,7 @@ inline __m128i Over2(__m128i d, __m128i s) {
 }
 
 template <bool Repeat, ColorMode CM, BlendMode Blend>
-void RunBilinearSpan4(Span s) {
+void RunBilinearSpan4(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
     uint32_t* dst = s.dst;
     int64_t u = s.u, v = s.v;
@@ -307,33 +307,216 @@ void RunBilinearSpan4(Span s) {
     }
 }
 
+inline __m128i MulLanes(const Mul& m) {
+    return _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g),
+                         static_cast<short>(m.b), static_cast<short>(m.a), static_cast<short>(m.r),
+                         static_cast<short>(m.g), static_cast<short>(m.b));
+}
+
+#if defined(BRAMBLIX_AVX2_SPANS)
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) inline __m256i Over8(__m256i d, __m256i s) {
+    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
+    x = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_add_epi16(x, s);
+}
+
+// l and r blended by w (0..256) in 16-bit lanes, then the plain colour.
+template <ColorMode CM>
+__attribute__((target("avx2"))) inline __m256i Lerp8(__m256i l, __m256i r, __m256i w, __m256i mul) {
+    const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    __m256i p = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(l, iw), _mm256_mullo_epi16(r, w)), 8);
+    if constexpr (CM == ColorMode::Uniform) p = _mm256_srli_epi16(_mm256_mullo_epi16(p, mul), 8);
+    return p;
+}
+
+// BlendColumns eight pixels at a time where the processor has AVX2: the same lanes, the same rounding. Pixels
+// 0, 1, 4, 5 go in one register and 2, 3, 6, 7 in the other, the order in which a row of eight unpacks.
+template <ColorMode CM, BlendMode Blend>
+__attribute__((target("avx2"))) int BlendColumns8(const uint64_t* column, const int* left, const short* weight, int n,
+                                                    int step, const Mul& m, uint32_t* dst) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mul = _mm256_set_epi16(
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
+        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b));
+    const __m256i spreadA = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8, 9,
+                                             10, 11, 10, 11, 10, 11, 10, 11);
+    const __m256i spreadB = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12, 13,
+                                             12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
+    auto at = [&](int k, int o) { return static_cast<long long>(column[left[k] + o]); };
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i la = _mm256_set_epi64x(at(k + 5, 0), at(k + 4, 0), at(k + 1, 0), at(k, 0));
+        const __m256i ra = _mm256_set_epi64x(at(k + 5, step), at(k + 4, step), at(k + 1, step), at(k, step));
+        const __m256i lb = _mm256_set_epi64x(at(k + 7, 0), at(k + 6, 0), at(k + 3, 0), at(k + 2, 0));
+        const __m256i rb = _mm256_set_epi64x(at(k + 7, step), at(k + 6, step), at(k + 3, step), at(k + 2, step));
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i any = _mm256_or_si256(_mm256_or_si256(la, ra), _mm256_or_si256(lb, rb));
+            if (_mm256_testz_si256(any, any)) continue;  // eight clear pixels leave the destination as it is
+        }
+        const __m256i w = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + k)));
+        __m256i a = Lerp8<CM>(la, ra, _mm256_shuffle_epi8(w, spreadA), mul);
+        __m256i b = Lerp8<CM>(lb, rb, _mm256_shuffle_epi8(w, spreadB), mul);
+        __m256i* out = reinterpret_cast<__m256i*>(dst + k);
+        if constexpr (Blend == BlendMode::Alpha) {
+            const __m256i d = _mm256_loadu_si256(out);
+            a = Over8(_mm256_unpacklo_epi8(d, zero), a);
+            b = Over8(_mm256_unpackhi_epi8(d, zero), b);
+        }
+        _mm256_storeu_si256(out, _mm256_packus_epi16(a, b));
+    }
+    return k;
+}
+#endif
+
+// The left column and weight of the taps of n pixels along a row, from u stepping by dudx: clamped into
+// [lo, hi] (a clamped texture), or wrapped into [0, wrap) (a repeating one, u already in it). Both give what
+// stepping one pixel at a time gives; where the processor has AVX2 and the coordinates fit 32-bit lanes, eight
+// pixels are worked out at once.
+#if defined(BRAMBLIX_AVX2_SPANS)
+__attribute__((target("avx2"))) inline void StoreTaps8(__m256i fu, int* left, short* weight) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(left), _mm256_srai_epi32(fu, 16));
+    const __m256i w = _mm256_and_si256(_mm256_srli_epi32(fu, 8), _mm256_set1_epi32(255));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(w, w), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(weight), _mm256_castsi256_si128(packed));
+}
+
+__attribute__((target("avx2"))) int ClampedTaps8(int64_t u, int64_t dudx, int n, int64_t lo, int64_t hi, int* left,
+                                                   short* weight) {
+    const __m256i step = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm256_set1_epi32(static_cast<int>(dudx)));
+    const __m256i loV = _mm256_set1_epi32(static_cast<int>(lo)), hiV = _mm256_set1_epi32(static_cast<int>(hi));
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    int k = 0;
+    for (; k + 8 <= n; k += 8, u += 8 * dudx) {
+        const __m256i t = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), step);
+        StoreTaps8(_mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(t, loV), hiV), half), left + k, weight + k);
+    }
+    return k;
+}
+
+__attribute__((target("avx2"))) int RepeatTaps8(int64_t& u, int64_t dudx, int n, int64_t wrap, int* left,
+                                                  short* weight) {
+    const __m256i step = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm256_set1_epi32(static_cast<int>(dudx)));
+    const __m256i wrapV = _mm256_set1_epi32(static_cast<int>(wrap)), last = _mm256_set1_epi32(static_cast<int>(wrap - 1));
+    const __m256i half = _mm256_set1_epi32(0x8000), zero = _mm256_setzero_si256();
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i t = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), step);
+        for (;;) {
+            const __m256i over = _mm256_cmpgt_epi32(t, last), under = _mm256_cmpgt_epi32(zero, t);
+            if (_mm256_testz_si256(_mm256_or_si256(over, under), _mm256_or_si256(over, under))) break;
+            t = _mm256_add_epi32(t, _mm256_sub_epi32(_mm256_and_si256(under, wrapV), _mm256_and_si256(over, wrapV)));
+        }
+        __m256i fu = _mm256_sub_epi32(t, half);
+        fu = _mm256_add_epi32(fu, _mm256_and_si256(_mm256_cmpgt_epi32(zero, fu), wrapV));
+        StoreTaps8(fu, left + k, weight + k);
+        u += 8 * dudx;
+        while (u >= wrap) u -= wrap;
+        while (u < 0) u += wrap;
+    }
+    return k;
+}
+#endif
+
+inline void ClampedTaps(int64_t u, int64_t dudx, int n, int64_t lo, int64_t hi, int* left, short* weight) {
+    int k = 0;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    constexpr int64_t kFits = int64_t{1} << 29;
+    const int64_t end = u + static_cast<int64_t>(n) * dudx;
+    if (n >= 8 && HasAvx2() && std::abs(u) < kFits && std::abs(end) < kFits && std::abs(lo) < kFits &&
+        std::abs(hi) < kFits && std::abs(dudx) < (int64_t{1} << 24)) {
+        k = ClampedTaps8(u, dudx, n, lo, hi, left, weight);
+        u += static_cast<int64_t>(k) * dudx;
+    }
+#endif
+    for (; k < n; ++k, u += dudx) {
+        const int64_t fu = std::clamp(u, lo, hi) - 0x8000;
+        left[k] = static_cast<int>(fu >> 16);
+        weight[k] = static_cast<short>((fu >> 8) & 255);
+    }
+}
+
+// Returns u stepped past the n pixels (wrapped).
+inline int64_t RepeatTaps(int64_t u, int64_t dudx, int n, int64_t wrap, int* left, short* weight) {
+    int k = 0;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    if (n >= 8 && HasAvx2() && wrap < (int64_t{1} << 28) && std::abs(dudx) < (int64_t{1} << 24)) {
+        k = RepeatTaps8(u, dudx, n, wrap, left, weight);
+    }
+#endif
+    for (; k < n; ++k) {
+        int64_t fu = u - 0x8000;
+        if (fu < 0) fu += wrap;
+        left[k] = static_cast<int>(fu >> 16);
+        weight[k] = static_cast<short>((fu >> 8) & 255);
+        u += dudx;
+        while (u >= wrap) u -= wrap;
+        while (u < 0) u += wrap;
+    }
+    return u;
+}
+
 // Rows along which the texture coordinate v stays put (a quad standing upright on the screen): every pixel of the
 // row reads the same two texel rows with the same weight, so the vertical half of the filter is worked out once
 // per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
 // across, so the columns are exactly the intermediate values of the other loops, and so are the pixels.
-template <ColorMode CM, BlendMode Blend>
-void RunBilinearRowSpan(Span s) {
-    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
-    constexpr int kBlock = 64;  // pixels a pass; at most two texels a pixel keeps the columns under 2 * kBlock + 2
+
+#if defined(BRAMBLIX_AVX2_SPANS)
+// FilterColumns four columns at a time; returns the first column not done.
+__attribute__((target("avx2"))) int FilterColumns4(const uint32_t* r0, const uint32_t* r1, int first, int last,
+                                                     short wy, uint64_t* column) {
+    const __m256i wyv = _mm256_set1_epi16(wy), iwyv = _mm256_set1_epi16(static_cast<short>(256 - wy));
+    int x = first;
+    for (; x + 3 <= last; x += 4) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x)));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + (x - first)),
+                            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, iwyv), _mm256_mullo_epi16(b, wyv)), 8));
+    }
+    return x;
+}
+#endif
+
+// Columns first..last (inclusive) of two texel rows filtered vertically into 16-bit lanes, column[0] = first.
+inline void FilterColumns(const uint32_t* r0, const uint32_t* r1, int first, int last, short wy, uint64_t* column) {
     const __m128i zero = _mm_setzero_si128();
-    const int64_t fv = std::clamp(s.v, s.loV, s.hiV) - 0x8000;
-    const int ya = static_cast<int>(fv >> 16), yb = ya + s.stepY;
-    const short wy = static_cast<short>((fv >> 8) & 255);
     const __m128i wyv = _mm_set1_epi16(wy), iwyv = _mm_set1_epi16(static_cast<short>(256 - wy));
-    const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
-    const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
-    const __m128i mul = _mm_set_epi16(static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
-                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b),
-                                      static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
-                                      static_cast<short>(s.mul.g), static_cast<short>(s.mul.b));
-    alignas(16) uint64_t column[2 * kBlock + 4];
-    int left[kBlock + 4];
-    short weight[kBlock + 4];
-    auto two = [&](int k) {
-        const __m128i l = _mm_set_epi64x(static_cast<long long>(column[left[k + 1]]),
-                                         static_cast<long long>(column[left[k]]));
-        const __m128i r = _mm_set_epi64x(static_cast<long long>(column[left[k + 1] + s.stepX]),
-                                         static_cast<long long>(column[left[k] + s.stepX]));
+    int x = first;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    if (last - first >= 3 && HasAvx2()) x = FilterColumns4(r0, r1, first, last, wy, column);
+#endif
+    for (; x + 1 <= last; x += 2) {
+        const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(column + (x - first)),
+                         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+    }
+    if (x == last) {
+        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[x])), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[x])), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(column + (x - first)),
+                         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+    }
+}
+
+// n pixels from filtered columns: pixel k blends columns left[k] and left[k] + step by weight[k], then takes the
+// colour and the blend. left and weight have room for three entries past n: the last pixels go through the same
+// lanes on a copy, so they round as the others do.
+template <ColorMode CM, BlendMode Blend>
+inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n, int step, const Mul& m,
+                         uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = MulLanes(m);
+    auto lerp = [&](__m128i l, __m128i r, int k) {
         __m128i w = _mm_cvtsi32_si128(static_cast<uint16_t>(weight[k]) |
                                       (static_cast<int>(static_cast<uint16_t>(weight[k + 1])) << 16));
         w = _mm_unpacklo_epi16(w, w);
@@ -343,8 +526,18 @@ void RunBilinearRowSpan(Span s) {
         if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
         return p;
     };
+    auto pair = [&](int k, bool right) {
+        const int o = right ? step : 0;
+        return _mm_set_epi64x(static_cast<long long>(column[left[k + 1] + o]), static_cast<long long>(column[left[k] + o]));
+    };
     auto four = [&](int k, uint32_t* out) {
-        __m128i lo = two(k), hi = two(k + 2);
+        const __m128i l0 = pair(k, false), r0 = pair(k, true), l1 = pair(k + 2, false), r1 = pair(k + 2, true);
+        if constexpr (Blend == BlendMode::Alpha) {
+            // Four clear pixels (a pattern's gaps, a sprite's margin) leave the destination as it is.
+            const __m128i any = _mm_or_si128(_mm_or_si128(l0, r0), _mm_or_si128(l1, r1));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return;
+        }
+        __m128i lo = lerp(l0, r0, k), hi = lerp(l1, r1, k + 2);
         if constexpr (Blend == BlendMode::Alpha) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
             lo = Over2(_mm_unpacklo_epi8(d, zero), lo);
@@ -352,46 +545,149 @@ void RunBilinearRowSpan(Span s) {
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(lo, hi));
     };
+    int k = 0;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    if (HasAvx2()) k = BlendColumns8<CM, Blend>(column, left, weight, n, step, m, dst);
+#endif
+    for (; k + 4 <= n; k += 4) four(k, dst + k);
+    if (k < n) {
+        uint32_t rest[4] = {0, 0, 0, 0};
+        for (int j = k; j < n; ++j) rest[j - k] = dst[j];
+        for (int j = n; j < k + 4; ++j) {
+            left[j] = left[n - 1];
+            weight[j] = weight[n - 1];
+        }
+        four(k, rest);
+        for (int j = k; j < n; ++j) dst[j] = rest[j - k];
+    }
+}
+
+
+template <ColorMode CM, BlendMode Blend>
+void RunBilinearRowSpan(const Span& s) {
+    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
+    constexpr int kBlock = 64;  // pixels a pass; at most two texels a pixel keeps the columns under 2 * kBlock + 2
+    const int64_t fv = std::clamp(s.v, s.loV, s.hiV) - 0x8000;
+    const int ya = static_cast<int>(fv >> 16), yb = ya + s.stepY;
+    const short wy = static_cast<short>((fv >> 8) & 255);
+    const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
+    const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
+    const __m128i mul = MulLanes(s.mul);
+    uint64_t column[2 * kBlock + 4];
+    int left[kBlock + 4];
+    short weight[kBlock + 4];
     uint32_t* dst = s.dst;
     int64_t u = s.u;
     for (int done = 0; done < s.count;) {
         const int n = std::min(kBlock, s.count - done);
-        int first = 0, last = 0;
-        for (int k = 0; k < n; ++k, u += s.dudx) {
-            const int64_t fu = std::clamp(u, s.loU, s.hiU) - 0x8000;
-            left[k] = static_cast<int>(fu >> 16);
-            weight[k] = static_cast<short>((fu >> 8) & 255);
-        }
+        ClampedTaps(u, s.dudx, n, s.loU, s.hiU, left, weight);
+        u += static_cast<int64_t>(n) * s.dudx;
         // Clamped coordinates move one way along the row, so the ends hold the extreme columns.
-        first = std::min(left[0], left[n - 1]);
-        last = std::max(left[0], left[n - 1]) + s.stepX;
-        int x = first;
-        for (; x + 1 <= last; x += 2) {
-            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
-            const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
-            _mm_store_si128(reinterpret_cast<__m128i*>(column + (x - first)),
-                            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+        const int first = std::min(left[0], left[n - 1]);
+        const int last = std::max(left[0], left[n - 1]) + s.stepX;
+        FilterColumns(r0, r1, first, last, wy, column);
+        // Columns all alike (a gradient sky across its rows): blending two equal columns gives the column back
+        // whatever the weight, so every pixel of the pass is the same.
+        bool alike = true;
+        for (int c = 1; c <= last - first && alike; ++c) alike = column[c] == column[0];
+        uint32_t same = 0;
+        if (alike) {
+            __m128i p = _mm_set_epi64x(0, static_cast<long long>(column[0]));
+            if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
+            same = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, _mm_setzero_si128())));
         }
-        if (x == last) {
-            const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[x])), zero);
-            const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[x])), zero);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(column + (x - first)),
-                             _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
+        if (alike && (Blend == BlendMode::Opaque || (same >> 24) == 255u)) {
+            std::fill(dst, dst + n, same);
+        } else if (!(alike && same == 0 && Blend == BlendMode::Alpha)) {
+            for (int k = 0; k < n; ++k) left[k] -= first;
+            BlendColumns<CM, Blend>(column, left, weight, n, s.stepX, s.mul, dst);
         }
-        for (int k = 0; k < n; ++k) left[k] -= first;
-        int k = 0;
-        for (; k + 4 <= n; k += 4) four(k, dst + k);
-        if (k < n) {
-            // The last pixels go through the same lanes on a copy, so they round as the others do.
-            uint32_t rest[4] = {0, 0, 0, 0};
-            for (int j = k; j < n; ++j) rest[j - k] = dst[j];
-            for (int j = n; j < k + 4; ++j) {
-                left[j] = left[n - 1];
-                weight[j] = weight[n - 1];
+        dst += n;
+        done += n;
+    }
+}
+
+// Repeating rows of constant v (patterns and ground laid over a whole layer): the columns a pass of pixels reads
+// are filtered once, following the wrap, and the pixels blend columns as above. A pass that crosses the whole
+// width filters it once for the span, with the first column again past the last.
+//
+// The whole width of a narrow texture is kept for the next spans too: a ground cut into narrow strips reads the
+// same two rows of the same texture strip after strip. What is kept lasts for one fill of rows (every fill starts
+// a new generation), so no texture can change under it.
+struct KeptColumns {
+    static constexpr int kWidest = 256;
+    uint64_t generation = 0;
+    const uint32_t* tex = nullptr;
+    int tw = 0, ya = 0, yb = 0;
+    short wy = 0;
+    uint64_t column[kWidest + 2];
+};
+uint64_t& FillGeneration() {
+    static thread_local uint64_t generation = 1;
+    return generation;
+}
+KeptColumns& Kept() {
+    static thread_local KeptColumns kept;
+    return kept;
+}
+
+template <ColorMode CM, BlendMode Blend>
+void RunRepeatRowSpan(const Span& s) {
+    static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
+    constexpr int kBlock = 64, kWidest = 1024;
+    if (s.tw > kWidest) {
+        RunBilinearSpan4<true, CM, Blend>(s);
+        return;
+    }
+    int64_t fv = s.v - 0x8000;
+    if (fv < 0) fv += s.wrapV;
+    const int ya = static_cast<int>(fv >> 16), yb = ya + 1 == s.th ? 0 : ya + 1;
+    const short wy = static_cast<short>((fv >> 8) & 255);
+    const uint32_t* r0 = s.tex + static_cast<size_t>(ya) * static_cast<size_t>(s.tw);
+    const uint32_t* r1 = s.tex + static_cast<size_t>(yb) * static_cast<size_t>(s.tw);
+    uint64_t own[kWidest + 2];
+    uint64_t* column = own;
+    bool whole = false;  // column[] holds the whole width
+    if (s.tw <= KeptColumns::kWidest) {
+        KeptColumns& kept = Kept();
+        if (kept.generation != FillGeneration() || kept.tex != s.tex || kept.tw != s.tw || kept.ya != ya ||
+            kept.yb != yb || kept.wy != wy) {
+            FilterColumns(r0, r1, 0, s.tw - 1, wy, kept.column);
+            kept.column[s.tw] = kept.column[0];
+            kept.generation = FillGeneration();
+            kept.tex = s.tex;
+            kept.tw = s.tw;
+            kept.ya = ya;
+            kept.yb = yb;
+            kept.wy = wy;
+        }
+        column = kept.column;
+        whole = true;
+    }
+    int left[kBlock + 4];
+    short weight[kBlock + 4];
+    uint32_t* dst = s.dst;
+    int64_t u = s.u;
+    for (int done = 0; done < s.count;) {
+        const int n = std::min(kBlock, s.count - done);
+        u = RepeatTaps(u, s.dudx, n, s.wrapU, left, weight);
+        // The pass reads at most this many columns onwards from its first in the direction of travel.
+        const int64_t reads = ((static_cast<int64_t>(n - 1) * std::abs(s.dudx)) >> 16) + 3;
+        if (!whole && reads >= s.tw) {
+            FilterColumns(r0, r1, 0, s.tw - 1, wy, column);
+            column[s.tw] = column[0];
+            whole = true;
+        } else if (!whole) {
+            const int c0 = s.dudx >= 0 ? left[0] : left[n - 1], m = static_cast<int>(reads);
+            const int before = std::min(m, s.tw - c0);
+            FilterColumns(r0, r1, c0, c0 + before - 1, wy, column);
+            if (before < m) FilterColumns(r0, r1, 0, m - before - 1, wy, column + before);
+            for (int k = 0; k < n; ++k) {
+                left[k] -= c0;
+                if (left[k] < 0) left[k] += s.tw;
             }
-            four(k, rest);
-            for (int j = k; j < n; ++j) dst[j] = rest[j - k];
         }
+        BlendColumns<CM, Blend>(column, left, weight, n, 1, s.mul, dst);
         dst += n;
         done += n;
     }
@@ -402,7 +698,7 @@ void RunBilinearRowSpan(Span s) {
 // they are clear and blended between, four at a time. Rows that would leave the texture clamp like the one-pixel
 // loop does, so they take it.
 template <BlendMode Blend>
-void RunCopySpan(Span s) {
+void RunCopySpan(const Span& s) {
     static_assert(Blend != BlendMode::Additive);
     const int64_t last = s.u + static_cast<int64_t>(s.count - 1) * 0x10000;
     if (s.u < s.loU || last > s.hiU || s.v < s.loV || s.v > s.hiV) {
@@ -453,15 +749,8 @@ BRAMBLIX_AVX2 inline __m256i Filter8(__m256i t00, __m256i t10, __m256i t01, __m2
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(left, iwx), _mm256_mullo_epi16(right, wx)), 8);
 }
 
-BRAMBLIX_AVX2 inline __m256i Over8(__m256i d, __m256i s) {
-    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
-    x = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_srli_epi16(x, 8)), 8);
-    return _mm256_add_epi16(x, s);
-}
-
 template <ColorMode CM, BlendMode Blend>
-BRAMBLIX_AVX2 void RunBilinearSpan8(Span s) {
+BRAMBLIX_AVX2 void RunBilinearSpan8(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
     // Lane coordinates must stay far inside 32 bits: textures up to 4096 texels a side and steps under 256 texels a
     // pixel (after the mip choice steps are about one texel); anything else goes four wide.
@@ -543,10 +832,6 @@ BRAMBLIX_AVX2 void RunBilinearSpan8(Span s) {
 }
 #undef BRAMBLIX_AVX2
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 bool& VectorSpans() {
@@ -567,10 +852,18 @@ SpanFn PickCopySpan(ColorMode cm, bool add, BlendMode b, int64_t dudx, int64_t d
 #endif
 }
 
-// The loop for clamped bilinear rows of constant v, or null where it does not apply (then the general loops run).
-SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, int64_t dudx) {
+// The loop for bilinear rows of constant v, or null where it does not apply (then the general loops run).
+SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, bool repeat, int64_t dudx) {
 #if defined(__SSE2__)
     if (!VectorSpans() || add || cm == ColorMode::Varying || b == BlendMode::Additive) return nullptr;
+    if (repeat) {
+        if (cm == ColorMode::White) {
+            return b == BlendMode::Opaque ? &RunRepeatRowSpan<ColorMode::White, BlendMode::Opaque>
+                                          : &RunRepeatRowSpan<ColorMode::White, BlendMode::Alpha>;
+        }
+        return b == BlendMode::Opaque ? &RunRepeatRowSpan<ColorMode::Uniform, BlendMode::Opaque>
+                                      : &RunRepeatRowSpan<ColorMode::Uniform, BlendMode::Alpha>;
+    }
     if (dudx > (int64_t{2} << 16) || dudx < -(int64_t{2} << 16)) return nullptr;
     if (cm == ColorMode::White) {
         return b == BlendMode::Opaque ? &RunBilinearRowSpan<ColorMode::White, BlendMode::Opaque>
@@ -579,7 +872,7 @@ SpanFn PickRowSpan(ColorMode cm, bool add, BlendMode b, int64_t dudx) {
     return b == BlendMode::Opaque ? &RunBilinearRowSpan<ColorMode::Uniform, BlendMode::Opaque>
                                   : &RunBilinearRowSpan<ColorMode::Uniform, BlendMode::Alpha>;
 #else
-    (void)cm, (void)add, (void)b, (void)dudx;
+    (void)cm, (void)add, (void)b, (void)repeat, (void)dudx;
     return nullptr;
 #endif
 }
@@ -662,6 +955,7 @@ struct RasterPolygon {
     int y0 = 0, y1 = 0, cx0 = 0, cx1 = 0;  // rows and columns it may touch (clip included)
     float ax = 0, ay = 0;                    // the planes' origin
     bool textured = false, repeat = false, varying = false, alignedNearest = false;
+    bool covers = false;  // every pixel of a span is written whatever was there (an opaque source or blend)
     Plane pu, pv, pr, pg, pb, pa;
     double fixedU = 0, fixedV = 0;
     SpanFn fn = nullptr;
@@ -741,6 +1035,7 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
     p.textured = textured;
     p.repeat = repeat;
     p.varying = cm == ColorMode::Varying;
+    p.covers = blend == BlendMode::Opaque;
 
     Span& span = p.span;
     span.mul = mul;
@@ -771,8 +1066,8 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
                 p.nearestFn = PickSpan(true, false, false, cm, hasAdd, blend);
                 if (SpanFn copy = PickCopySpan(cm, hasAdd, blend, span.dudx, span.dvdx)) p.nearestFn = copy;
             }
-            if (!repeat && span.dvdx == 0) {
-                if (SpanFn row = PickRowSpan(cm, hasAdd, blend, span.dudx)) p.fn = row;
+            if (span.dvdx == 0) {
+                if (SpanFn row = PickRowSpan(cm, hasAdd, blend, repeat, span.dudx)) p.fn = row;
             }
         } else {
             span.hiU = W - 1;
@@ -802,50 +1097,107 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
     return true;
 }
 
+// The columns [x0, x1) that row y of a polygon covers; false when it covers none.
+inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    float xl = 1e30f, xr = -1e30f;
+    for (int e = 0; e < p.edgeCount; ++e) {
+        const RasterPolygon::Edge& ed = p.edges[e];
+        if (yc < ed.y0 || yc > ed.y1) continue;
+        float x = ed.x0 + (yc - ed.y0) * ed.dxdy;
+        xl = std::min(xl, x);
+        xr = std::max(xr, x);
+    }
+    if (xl > xr) return false;
+    x0 = std::max(p.cx0, static_cast<int>(std::ceil(xl - 0.5f)));
+    x1 = std::min(p.cx1, static_cast<int>(std::ceil(xr - 0.5f)));
+    return x0 < x1;
+}
+
+// x modulo w in [0, w), w > 0. The quotient comes from a floating division (a 64-bit integer division costs
+// several times as much, once a row) and is put right by a step either way, so the result is exact.
+inline int64_t WrapInto(int64_t x, int64_t w) {
+    const int64_t q = static_cast<int64_t>(static_cast<double>(x) / static_cast<double>(w));
+    int64_t r = x - q * w;
+    while (r < 0) r += w;
+    while (r >= w) r -= w;
+    return r;
+}
+
+// Fills the pixels [from, to) of row y, whose span starts at x0. The attributes are worked out at x0 and stepped
+// to `from` as the span loops step them (whole 16.16 steps, wrapped where the texture repeats), so a part of a
+// span gets the pixels the whole span would. Plain colours that vary step in floats, so such spans start at x0.
+void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to) {
+    Span span = p.span;
+    const float yc = static_cast<float>(y) + 0.5f;
+    const float xc = static_cast<float>(x0) + 0.5f;
+    span.dst = target.row(y) + from;
+    span.count = to - from;
+    SpanFn fn = p.fn;
+    if (p.textured) {
+        span.u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
+        span.v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
+        span.u += static_cast<int64_t>(from - x0) * span.dudx;
+        span.v += static_cast<int64_t>(from - x0) * span.dvdx;
+        if (p.repeat) {
+            span.u = WrapInto(span.u, span.wrapU);
+            span.v = WrapInto(span.v, span.wrapV);
+        } else if (p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
+                   span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
+                   span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
+            fn = p.nearestFn;
+        }
+    }
+    if (p.varying) {
+        span.r = p.pr.At(xc, yc, p.ax, p.ay);
+        span.g = p.pg.At(xc, yc, p.ax, p.ay);
+        span.b = p.pb.At(xc, yc, p.ax, p.ay);
+        span.a = p.pa.At(xc, yc, p.ax, p.ay);
+    }
+    fn(span);
+}
+
 // Fills the polygon's rows that fall in [rowBegin, rowEnd).
 void FillRows(PixelBuffer& target, const RasterPolygon& p, int rowBegin, int rowEnd) {
-    Span span = p.span;
     const int yEnd = std::min(p.y1, rowEnd);
     for (int y = std::max(p.y0, rowBegin); y < yEnd; ++y) {
-        float yc = static_cast<float>(y) + 0.5f;
-        float xl = 1e30f, xr = -1e30f;
-        for (int e = 0; e < p.edgeCount; ++e) {
-            const RasterPolygon::Edge& ed = p.edges[e];
-            if (yc < ed.y0 || yc > ed.y1) continue;
-            float x = ed.x0 + (yc - ed.y0) * ed.dxdy;
-            xl = std::min(xl, x);
-            xr = std::max(xr, x);
-        }
-        if (xl > xr) continue;
-        int x0 = std::max(p.cx0, static_cast<int>(std::ceil(xl - 0.5f)));
-        int x1 = std::min(p.cx1, static_cast<int>(std::ceil(xr - 0.5f)));
-        if (x0 >= x1) continue;
-        float xc = static_cast<float>(x0) + 0.5f;
-        span.dst = target.row(y) + x0;
-        span.count = x1 - x0;
-        SpanFn fn = p.fn;
-        if (p.textured) {
-            span.u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
-            span.v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
-            if (p.repeat) {
-                span.u %= span.wrapU;
-                if (span.u < 0) span.u += span.wrapU;
-                span.v %= span.wrapV;
-                if (span.v < 0) span.v += span.wrapV;
-            } else if (p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
-                       span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
-                       span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
-                fn = p.nearestFn;
-            }
-        }
-        if (p.varying) {
-            span.r = p.pr.At(xc, yc, p.ax, p.ay);
-            span.g = p.pg.At(xc, yc, p.ax, p.ay);
-            span.b = p.pb.At(xc, yc, p.ax, p.ay);
-            span.a = p.pa.At(xc, yc, p.ax, p.ay);
-        }
-        fn(span);
+        int x0, x1;
+        if (RowExtent(p, y, x0, x1)) FillSpan(target, p, y, x0, x0, x1);
     }
+}
+
+// What filling a band in draw order leaves out: the columns of each row already covered by the spans of later
+// polygons that write every pixel (sorted, apart, merged when they touch), and the parts of spans still to draw.
+struct BandScratch {
+    struct Piece {
+        uint32_t polygon;
+        int y, x0, from, to;
+    };
+    std::vector<std::vector<std::pair<int, int>>> covered;
+    std::vector<Piece> pieces;
+    std::vector<uint32_t> next, order;  // the parts sorted by row
+};
+
+// Adds [x0, x1) to a row's covered columns.
+void Cover(std::vector<std::pair<int, int>>& row, int x0, int x1) {
+    auto it = std::lower_bound(row.begin(), row.end(), x0, [](const std::pair<int, int>& c, int x) { return c.second < x; });
+    if (it == row.end() || it->first > x1) {
+        row.insert(it, {x0, x1});
+        return;
+    }
+    // it touches or overlaps [x0, x1): widen it over every interval the new one reaches.
+    it->first = std::min(it->first, x0);
+    auto last = it;
+    while (last + 1 != row.end() && (last + 1)->first <= x1) ++last;
+    it->second = std::max({it->second, last->second, x1});
+    row.erase(it + 1, last + 1);
+}
+
+// Rows kept by the span loops (see KeptColumns) are not used past the fill that made them.
+void StartFill() {
+#if defined(__SSE2__)
+    ++FillGeneration();
+#endif
 }
 
 bool Close(float p, float q) { return std::fabs(p - q) <= 1e-3f * (1.0f + std::fabs(p) + std::fabs(q)); }
@@ -893,11 +1245,86 @@ int RasterBatch::RowBegin(size_t polygon) const { return polygons_[polygon].y0; 
 int RasterBatch::RowEnd(size_t polygon) const { return polygons_[polygon].y1; }
 
 void RasterBatch::Fill(PixelBuffer& target, size_t polygon, int rowBegin, int rowEnd) const {
+    StartFill();
     FillRows(target, polygons_[polygon], rowBegin, rowEnd);
 }
 
 void RasterBatch::Fill(PixelBuffer& target, int rowBegin, int rowEnd) const {
+    StartFill();
     for (const RasterPolygon& p : polygons_) FillRows(target, p, rowBegin, rowEnd);
+}
+
+void RasterBatch::FillInOrder(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin,
+                              int rowEnd) const {
+    StartFill();
+    // Only what comes before the last covering polygon can be hidden; the rest fills as listed.
+    size_t hidable = 0;
+    for (size_t i = count; i-- > 0;) {
+        if (polygons_[polygons[i]].covers) {
+            hidable = i;
+            break;
+        }
+    }
+    if (hidable > 0) FillCovered(target, polygons, hidable + 1, rowBegin, rowEnd);
+    for (size_t i = hidable > 0 ? hidable + 1 : 0; i < count; ++i) {
+        FillRows(target, polygons_[polygons[i]], rowBegin, rowEnd);
+    }
+}
+
+void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin,
+                              int rowEnd) const {
+    // Back to front: each span gives up the columns later covering spans took, then covers its own if it writes
+    // them all. The parts left are drawn front to back, so every pixel still sees the draws before it in order.
+    static thread_local BandScratch scratch;
+    const int rows = rowEnd - rowBegin;
+    if (scratch.covered.size() < static_cast<size_t>(rows)) scratch.covered.resize(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) scratch.covered[static_cast<size_t>(r)].clear();
+    auto& pieces = scratch.pieces;
+    pieces.clear();
+    for (size_t i = count; i-- > 0;) {
+        const uint32_t index = polygons[i];
+        const RasterPolygon& p = polygons_[index];
+        const int yEnd = std::min(p.y1, rowEnd);
+        for (int y = std::max(p.y0, rowBegin); y < yEnd; ++y) {
+            int x0, x1;
+            if (!RowExtent(p, y, x0, x1)) continue;
+            auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
+            if (row.empty()) {
+                pieces.push_back({index, y, x0, x0, x1});
+            } else if (p.varying) {
+                // Only the end can be left out (see FillSpan); a covered middle is drawn and covered again.
+                int to = x1;
+                auto it = std::lower_bound(row.begin(), row.end(), x1,
+                                           [](const std::pair<int, int>& c, int x) { return c.second < x; });
+                if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
+                else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
+                if (to > x0) pieces.push_back({index, y, x0, x0, to});
+            } else {
+                int from = x0;
+                auto it = std::lower_bound(row.begin(), row.end(), x0,
+                                           [](const std::pair<int, int>& c, int x) { return c.second <= x; });
+                for (; it != row.end() && it->first < x1; ++it) {
+                    if (it->first > from) pieces.push_back({index, y, x0, from, it->first});
+                    from = std::max(from, it->second);
+                }
+                if (from < x1) pieces.push_back({index, y, x0, from, x1});
+            }
+            if (p.covers) Cover(row, x0, x1);
+        }
+    }
+    // Row by row, each row's parts in draw order (parts on different rows never share a pixel): the row stays
+    // in the cache, and strips of one texture that follow each other on a row reuse its filtered texel rows.
+    auto& next = scratch.next;
+    next.assign(static_cast<size_t>(rows) + 1, 0);
+    for (const BandScratch::Piece& piece : pieces) ++next[static_cast<size_t>(piece.y - rowBegin) + 1];
+    for (int r = 0; r < rows; ++r) next[static_cast<size_t>(r) + 1] += next[static_cast<size_t>(r)];
+    auto& order = scratch.order;
+    order.resize(pieces.size());
+    for (size_t i = pieces.size(); i-- > 0;) order[next[static_cast<size_t>(pieces[i].y - rowBegin)]++] = static_cast<uint32_t>(i);
+    for (uint32_t i : order) {
+        const BandScratch::Piece& piece = pieces[i];
+        FillSpan(target, polygons_[piece.polygon], piece.y, piece.x0, piece.from, piece.to);
+    }
 }
 
 void Rasterizer::DrawTriangles(PixelBuffer& target, const RasterVertex* vertices, const int* indices, int indexCount,

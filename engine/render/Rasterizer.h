@@ -54,8 +54,13 @@ public:
     // Fills the rows [rowBegin, rowEnd) of one polygon, or of every polygon in order.
     void Fill(PixelBuffer& target, size_t polygon, int rowBegin, int rowEnd) const;
     void Fill(PixelBuffer& target, int rowBegin, int rowEnd) const;
+    // Fills the rows [rowBegin, rowEnd) of the listed polygons in list order, leaving out the pixels that a later
+    // polygon of the list writes whatever is under them (an opaque source): the same picture, with less drawn.
+    void FillInOrder(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin, int rowEnd) const;
 
 private:
+    void FillCovered(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin, int rowEnd) const;
+
     std::vector<RasterPolygon> polygons_;
 };
 

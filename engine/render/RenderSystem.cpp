@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -246,7 +247,23 @@ void RenderSystem::Present() {
         presentWidth_ = screen_.width();
         presentHeight_ = screen_.height();
     }
-    SDL_UpdateTexture(presentTexture_, nullptr, screen_.data(), screen_.width() * 4);
+    // The frame goes into the texture in bands on the render workers, like the clears.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(presentTexture_, nullptr, &pixels, &pitch) == 0) {
+        const int rows = screen_.height();
+        const size_t rowBytes = static_cast<size_t>(screen_.width()) * 4;
+        const int bands = std::max(1, std::min(RenderWorkers::count(), rows / 32));
+        RenderWorkers::Run(bands, [&](int band) {
+            for (int y = rows * band / bands; y < rows * (band + 1) / bands; ++y) {
+                std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                            screen_.row(y), rowBytes);
+            }
+        });
+        SDL_UnlockTexture(presentTexture_);
+    } else {
+        SDL_UpdateTexture(presentTexture_, nullptr, screen_.data(), screen_.width() * 4);
+    }
     SDL_RenderCopy(renderer, presentTexture_, nullptr, nullptr);
 }
 

@@ -12,11 +12,17 @@ using namespace engine;
 
 namespace {
 
-// A texture with clear, half-clear and opaque texels, so that the blend sees every kind of source.
-std::shared_ptr<Texture> NoisyTexture(std::mt19937& rng, int w, int h, bool opaque) {
+// A texture with clear, half-clear and opaque texels, so that the blend sees every kind of source. Plain rows:
+// every texel of a row is the row's one colour (a gradient sky).
+std::shared_ptr<Texture> NoisyTexture(std::mt19937& rng, int w, int h, bool opaque, bool plainRows = false) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
     std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
     for (size_t i = 0; i < rgba.size(); i += 4) {
+        if (plainRows && i % static_cast<size_t>(w * 4) != 0) {
+            std::copy(rgba.begin() + static_cast<std::ptrdiff_t>(i) - 4, rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                      rgba.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
         for (int c = 0; c < 3; ++c) rgba[i + static_cast<size_t>(c)] = static_cast<uint8_t>(byte(rng));
         int k = kind(rng);
         rgba[i + 3] = opaque ? 255 : static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
@@ -30,8 +36,10 @@ struct SpanCase {
     bool opaqueTexture;
     bool tinted;      // a plain colour other than white multiplies the texels
     bool turned;      // texture coordinates change down the row too
-    float texelsPerPixel;
+    float texelsPerPixel;  // below zero: the texture mirrored
     float largest = 60.0f;  // the widest quad (the target is 100 pixels wide)
+    bool plainRows = false;  // every row of the texture one colour
+    int textureWidth = 0;    // 0: from 3 to 19 texels
 };
 
 class RasterSpanTest : public ::testing::TestWithParam<SpanCase> {
@@ -48,7 +56,8 @@ TEST_P(RasterSpanTest, VectorLoopsMatchTheOnePixelLoop) {
     std::uniform_real_distribution<float> pos(-20.0f, 120.0f), unit(0.0f, 1.0f), size(1.0f, c.largest);
     int worst = 0, compared = 0;
     for (int round = 0; round < 60; ++round) {
-        auto tex = NoisyTexture(rng, 3 + round % 17, 2 + round % 13, c.opaqueTexture);
+        const int texWidth = c.textureWidth > 0 ? c.textureWidth + round : 3 + round % 17;
+        auto tex = NoisyTexture(rng, texWidth, 2 + round % 13, c.opaqueTexture, c.plainRows);
         PixelBuffer background(100, 80);
         for (int i = 0; i < 100 * 80; ++i) {
             background.data()[i] = PixelBuffer::Premultiply(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
@@ -95,7 +104,14 @@ INSTANTIATE_TEST_SUITE_P(Spans, RasterSpanTest,
                                            SpanCase{"upright, past two texels a pixel", false, false, false, false, 2.1f},
                                            SpanCase{"repeating", true, false, false, false, 2.5f},
                                            SpanCase{"repeating opaque, turned", true, true, false, true, 3.0f},
-                                           SpanCase{"repeating and tinted", true, false, true, false, 1.7f}),
+                                           SpanCase{"repeating and tinted", true, false, true, false, 1.7f},
+                                           SpanCase{"repeating, upright, a texel a pixel", true, false, false, false, 1.0f, 160.0f},
+                                           SpanCase{"repeating opaque, upright, magnified", true, true, true, false, 0.3f, 160.0f},
+                                           SpanCase{"plain rows, upright", false, false, false, false, 0.4f, 160.0f, true},
+                                           SpanCase{"plain opaque rows, tinted", false, true, true, false, 0.05f, 160.0f, true},
+                                           SpanCase{"plain rows, repeating", true, false, false, false, 0.6f, 160.0f, true},
+                                           SpanCase{"repeating, upright, wide texture", true, false, false, false, 1.0f, 60.0f, false, 290},
+                                           SpanCase{"repeating, mirrored, wide texture", true, false, false, false, -1.2f, 60.0f, false, 290}),
                          [](const ::testing::TestParamInfo<SpanCase>& param) {
                              std::string n = param.param.name;
                              for (char& ch : n) {

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/Rasterizer.h"
+#include "engine/render/Texture.h"
+
+using namespace engine;
+
+namespace {
+
+std::shared_ptr<Texture> RandomTexture(std::mt19937& rng, int w, int h, bool opaque) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
+    std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) rgba[i + static_cast<size_t>(c)] = static_cast<uint8_t>(byte(rng));
+        const int k = kind(rng);
+        rgba[i + 3] = opaque ? 255 : static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
+    }
+    return Texture::FromRGBA(rgba.data(), w, h);
+}
+
+// One mix of draws for a batch: how many, and which kinds may appear.
+struct CoverCase {
+    const char* name;
+    int draws;
+    bool turned;      // quads at an angle (spans that start anywhere)
+    bool varying;     // some draws with a colour per corner
+    bool repeating;   // some textures repeat
+    int bands;        // the rows filled in this many bands
+    float largest = 70.0f;  // the widest and tallest draw (the target is 120 x 90)
+};
+
+class RasterCoverTest : public ::testing::TestWithParam<CoverCase> {};
+
+// Filling a band in draw order while leaving out what later opaque draws cover must give the pixels of filling
+// every polygon in turn: parts of spans cut in front of, behind and between covered columns, on a busy background.
+TEST_P(RasterCoverTest, LeavingOutCoveredPixelsKeepsThePicture) {
+    const CoverCase& c = GetParam();
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> pos(-30.0f, 130.0f), unit(0.0f, 1.0f), size(2.0f, c.largest);
+    std::vector<std::shared_ptr<Texture>> textures;
+    for (int i = 0; i < 6; ++i) textures.push_back(RandomTexture(rng, 5 + 3 * i, 4 + 2 * i, i % 2 == 0));
+    int compared = 0;
+    for (int round = 0; round < 30; ++round) {
+        PixelBuffer background(120, 90);
+        for (int i = 0; i < 120 * 90; ++i) {
+            background.data()[i] = PixelBuffer::Premultiply(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                                                            static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
+        }
+        RasterBatch batch;
+        for (int d = 0; d < c.draws; ++d) {
+            RasterState st;
+            const int kind = static_cast<int>(rng() % 8);
+            st.texture = kind < 6 ? textures[static_cast<size_t>(kind)].get() : nullptr;
+            st.blend = rng() % 7 == 0 ? BlendMode::Additive : rng() % 6 == 0 ? BlendMode::Opaque : BlendMode::Alpha;
+            st.repeat = c.repeating && rng() % 2 == 0;
+            st.filter = rng() % 4 == 0 ? FilterMode::Point : FilterMode::Bilinear;
+            const float x = pos(rng), y = pos(rng) * 0.7f, w = size(rng), h = size(rng);
+            const float skew = c.turned ? (unit(rng) - 0.5f) * w : 0.0f;
+            Color color = rng() % 3 == 0 ? Color{unit(rng), unit(rng), unit(rng), 1.0f} : Color::white();
+            RasterVertex q[4] = {{x, y, 0.0f, 1.3f, color},
+                                 {x + w, y + skew, 1.4f, 1.3f, color},
+                                 {x + w - skew, y + h + skew, 1.4f, -0.2f, color},
+                                 {x - skew, y + h, 0.0f, -0.2f, color}};
+            if (c.varying && rng() % 3 == 0) q[2].color = Color{unit(rng), unit(rng), unit(rng), unit(rng)};
+            static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+            batch.Add(120, 90, q, kIndices, 6, st);
+        }
+        std::vector<uint32_t> all(batch.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint32_t>(i);
+        PixelBuffer plain = background, left = background;
+        for (int b = 0; b < c.bands; ++b) {
+            const int y0 = 90 * b / c.bands, y1 = 90 * (b + 1) / c.bands;
+            for (size_t i = 0; i < batch.size(); ++i) batch.Fill(plain, i, y0, y1);
+            batch.FillInOrder(left, all.data(), all.size(), y0, y1);
+        }
+        for (int i = 0; i < 120 * 90; ++i) {
+            ASSERT_EQ(plain.data()[i], left.data()[i]) << c.name << ", round " << round << ", pixel " << i;
+            compared += plain.data()[i] != background.data()[i];
+        }
+    }
+    EXPECT_GT(compared, 2000) << "the draws changed pixels to compare";
+}
+
+INSTANTIATE_TEST_SUITE_P(Mixes, RasterCoverTest,
+                         ::testing::Values(CoverCase{"upright", 12, false, false, false, 1},
+                                           CoverCase{"turned", 12, true, false, false, 1},
+                                           CoverCase{"turned, varying colours", 16, true, true, false, 2},
+                                           CoverCase{"repeating, in bands", 16, false, false, true, 3},
+                                           CoverCase{"many, turned and repeating", 40, true, true, true, 4},
+                                           CoverCase{"many small, upright", 120, false, false, false, 2, 16.0f}),
+                         [](const ::testing::TestParamInfo<CoverCase>& param) {
+                             std::string n = param.param.name;
+                             for (char& ch : n) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return n;
+                         });
+
+}  // namespace
