@@ -1,0 +1,210 @@
+#include "engine/assets/PictureCache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::string& Folder() {
+    static std::string folder;
+    return folder;
+}
+
+// The fixed part of an entry; the picture's path follows, then width * height pixels.
+struct Header {
+    char magic[8];
+    uint32_t byteOrder;  // kByteOrder as this machine writes it: an entry from another machine never matches
+    uint32_t width;
+    uint32_t height;
+    uint32_t pathBytes;
+    uint64_t sourceSize;
+    int64_t sourceMtimeNs;
+    uint64_t checksum;  // over this header (with the checksum zero), the path and the pixels
+};
+static_assert(sizeof(Header) == 48, "the header has no padding");
+constexpr char kMagic[8] = {'B', 'X', 'P', 'I', 'X', 'E', 'L', '1'};
+constexpr uint32_t kByteOrder = 0x0A0B0C0Du;
+constexpr uint32_t kMaxSide = 16384;
+
+inline uint64_t Rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
+inline uint64_t Round(uint64_t lane, uint64_t word) {
+    return Rotl(lane ^ (word * 0x9E3779B97F4A7C15ull), 31) * 0xBF58476D1CE4E5B9ull;
+}
+
+// A fast checksum, not a cryptographic one: it is there to notice a damaged entry, and it runs over every byte
+// read back, so four independent lanes keep it at memory speed.
+uint64_t Checksum(const void* data, size_t n, uint64_t seed) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t lane[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
+                        seed ^ 0x082EFA98EC4E6C89ull};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, p + i, 32);
+        for (int k = 0; k < 4; ++k) lane[k] = Round(lane[k], w[k]);
+    }
+    uint64_t tail = 0, h = static_cast<uint64_t>(n);
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&tail, p + i, 8);
+        h = Round(h, tail);
+    }
+    tail = 0;
+    std::memcpy(&tail, p + i, n - i);
+    h = Round(h, tail);
+    for (uint64_t l : lane) h = Round(h ^ Rotl(l, 17), l);
+    return h ^ (h >> 29);
+}
+
+uint64_t EntryChecksum(Header header, const std::string& path, const uint32_t* pixels, size_t pixelBytes) {
+    header.checksum = 0;
+    uint64_t h = Checksum(&header, sizeof header, 0);
+    h = Checksum(path.data(), path.size(), h);
+    return Checksum(pixels, pixelBytes, h);
+}
+
+bool ReadFully(int fd, void* to, size_t n) {
+    auto* p = static_cast<char*>(to);
+    while (n > 0) {
+        const ssize_t got = ::read(fd, p, n);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const void* from, size_t n) {
+    const auto* p = static_cast<const char*>(from);
+    while (n > 0) {
+        const ssize_t put = ::write(fd, p, n);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Closes the descriptor however the read or write ends.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+void PictureCache::SetFolder(const std::string& folder) {
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    Folder() = f;
+}
+
+const std::string& PictureCache::folder() { return Folder(); }
+
+std::string PictureCache::DefaultFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/bramblix/pictures";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.cache/bramblix/pictures";
+    return {};
+}
+
+std::string PictureCache::EntryPath(const std::string& picturePath) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(picturePath, ec).string();
+    if (ec) path = picturePath;
+    uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a: short, spread enough for a file name
+    for (unsigned char c : path) h = (h ^ c) * 0x100000001B3ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%016llx.pixels", static_cast<unsigned long long>(h));
+    return Folder() + name;
+}
+
+PictureCache::Source PictureCache::Describe(const std::string& picturePath) {
+    Source s;
+    if (Folder().empty()) return s;
+    struct stat st {};
+    if (::stat(picturePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    std::error_code ec;
+    s.path = std::filesystem::absolute(picturePath, ec).string();
+    if (ec) return s;
+    s.size = static_cast<uint64_t>(st.st_size);
+    s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.known = true;
+    return s;
+}
+
+bool PictureCache::Read(const Source& source, PixelBuffer& out) {
+    if (!source.known || Folder().empty()) return false;
+    // Never through a link, and without blocking on something that is not a file.
+    Fd f(::open(EntryPath(source.path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (f.fd < 0) return false;
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    Header h{};
+    if (!ReadFully(f.fd, &h, sizeof h)) return false;
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.byteOrder != kByteOrder || h.width == 0 ||
+        h.height == 0 || h.width > kMaxSide || h.height > kMaxSide || h.pathBytes != source.path.size() ||
+        h.sourceSize != source.size || h.sourceMtimeNs != source.mtimeNs) {
+        return false;
+    }
+    const size_t count = static_cast<size_t>(h.width) * h.height;
+    if (static_cast<uint64_t>(st.st_size) != sizeof h + h.pathBytes + count * 4) return false;
+    std::string path(h.pathBytes, '\0');
+    if (!ReadFully(f.fd, path.data(), path.size()) || path != source.path) return false;
+    std::vector<uint32_t> pixels(count);
+    if (!ReadFully(f.fd, pixels.data(), count * 4)) return false;
+    if (EntryChecksum(h, path, pixels.data(), count * 4) != h.checksum) return false;
+    out = PixelBuffer::Adopt(static_cast<int>(h.width), static_cast<int>(h.height), std::move(pixels));
+    return true;
+}
+
+void PictureCache::Write(const Source& source, const PixelBuffer& pixels) {
+    if (!source.known || Folder().empty() || pixels.empty()) return;
+    if (static_cast<int64_t>(pixels.width()) * pixels.height() < kMinPixels) return;
+    std::error_code ec;
+    std::filesystem::create_directories(Folder(), ec);
+    const std::string entry = EntryPath(source.path);
+    // A name of its own for every writer, so two games starting at once never write into one file.
+    static std::atomic<unsigned> serial{0};
+    const std::string temp = entry + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(serial++);
+    Header h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.byteOrder = kByteOrder;
+    h.width = static_cast<uint32_t>(pixels.width());
+    h.height = static_cast<uint32_t>(pixels.height());
+    h.pathBytes = static_cast<uint32_t>(source.path.size());
+    h.sourceSize = source.size;
+    h.sourceMtimeNs = source.mtimeNs;
+    const size_t bytes = static_cast<size_t>(h.width) * h.height * 4;
+    h.checksum = EntryChecksum(h, source.path, pixels.data(), bytes);
+    bool ok = false;
+    {
+        Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (f.fd < 0) return;
+        ok = WriteFully(f.fd, &h, sizeof h) && WriteFully(f.fd, source.path.data(), source.path.size()) &&
+             WriteFully(f.fd, pixels.data(), bytes);
+        ok = ::close(f.fd) == 0 && ok;
+        f.fd = -1;
+    }
+    if (!ok || ::rename(temp.c_str(), entry.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+}  // namespace engine
