@@ -1,6 +1,7 @@
 #include "engine/assets/PictureCache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,8 @@ std::string& Folder() {
     return folder;
 }
 
-// The fixed part of an entry; the picture's path follows, then width * height pixels.
+// The fixed part of an entry; the picture's path follows, zeros up to the next multiple of kAlign bytes, then
+// width * height pixels.
 struct Header {
     char magic[8];
     uint32_t byteOrder;  // kByteOrder as this machine writes it: an entry from another machine never matches
@@ -33,9 +35,12 @@ struct Header {
     uint64_t checksum;  // over this header (with the checksum zero), the path and the pixels
 };
 static_assert(sizeof(Header) == 48, "the header has no padding");
-constexpr char kMagic[8] = {'B', 'X', 'P', 'I', 'X', 'E', 'L', '1'};
+constexpr char kMagic[8] = {'B', 'X', 'P', 'I', 'X', 'E', 'L', '2'};
 constexpr uint32_t kByteOrder = 0x0A0B0C0Du;
 constexpr uint32_t kMaxSide = 16384;
+constexpr size_t kAlign = 64;
+
+size_t PixelsAt(size_t pathBytes) { return (sizeof(Header) + pathBytes + kAlign - 1) / kAlign * kAlign; }
 
 inline uint64_t Rotl(uint64_t v, int r) { return (v << r) | (v >> (64 - r)); }
 inline uint64_t Round(uint64_t lane, uint64_t word) {
@@ -71,18 +76,6 @@ uint64_t EntryChecksum(Header header, const std::string& path, const uint32_t* p
     uint64_t h = Checksum(&header, sizeof header, 0);
     h = Checksum(path.data(), path.size(), h);
     return Checksum(pixels, pixelBytes, h);
-}
-
-bool ReadFully(int fd, void* to, size_t n) {
-    auto* p = static_cast<char*>(to);
-    while (n > 0) {
-        const ssize_t got = ::read(fd, p, n);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
 }
 
 bool WriteFully(int fd, const void* from, size_t n) {
@@ -157,22 +150,32 @@ bool PictureCache::Read(const Source& source, PixelBuffer& out) {
     Fd f(::open(EntryPath(source.path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (f.fd < 0) return false;
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    Header h{};
-    if (!ReadFully(f.fd, &h, sizeof h)) return false;
-    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.byteOrder != kByteOrder || h.width == 0 ||
-        h.height == 0 || h.width > kMaxSide || h.height > kMaxSide || h.pathBytes != source.path.size() ||
-        h.sourceSize != source.size || h.sourceMtimeNs != source.mtimeNs) {
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof(Header))) {
         return false;
     }
+    // The entry is mapped, not read: its pixels are the page cache's own pages until something writes one (a
+    // private mapping copies just that page), which is many times cheaper than filling fresh memory. Entries are
+    // only ever replaced by a rename, never changed in place, so the mapped file stays whole.
+    const size_t length = static_cast<size_t>(st.st_size);
+    void* base = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, f.fd, 0);
+    if (base == MAP_FAILED) return false;
+    const char* bytes = static_cast<const char*>(base);
+    Header h{};
+    std::memcpy(&h, bytes, sizeof h);
+    const size_t at = PixelsAt(h.pathBytes);
     const size_t count = static_cast<size_t>(h.width) * h.height;
-    if (static_cast<uint64_t>(st.st_size) != sizeof h + h.pathBytes + count * 4) return false;
-    std::string path(h.pathBytes, '\0');
-    if (!ReadFully(f.fd, path.data(), path.size()) || path != source.path) return false;
-    std::vector<uint32_t> pixels(count);
-    if (!ReadFully(f.fd, pixels.data(), count * 4)) return false;
-    if (EntryChecksum(h, path, pixels.data(), count * 4) != h.checksum) return false;
-    out = PixelBuffer::Adopt(static_cast<int>(h.width), static_cast<int>(h.height), std::move(pixels));
+    const bool whole = std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.byteOrder == kByteOrder &&
+                       h.width > 0 && h.height > 0 && h.width <= kMaxSide && h.height <= kMaxSide &&
+                       h.pathBytes == source.path.size() && h.sourceSize == source.size &&
+                       h.sourceMtimeNs == source.mtimeNs && length == at + count * 4 &&
+                       std::memcmp(bytes + sizeof h, source.path.data(), source.path.size()) == 0;
+    auto* pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(base) + at);
+    if (!whole || EntryChecksum(h, source.path, pixels, count * 4) != h.checksum) {
+        ::munmap(base, length);
+        return false;
+    }
+    std::shared_ptr<uint32_t> mapped(pixels, [base, length](uint32_t*) { ::munmap(base, length); });
+    out = PixelBuffer::AdoptMapped(static_cast<int>(h.width), static_cast<int>(h.height), std::move(mapped));
     return true;
 }
 
@@ -199,8 +202,10 @@ void PictureCache::Write(const Source& source, const PixelBuffer& pixels) {
     {
         Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (f.fd < 0) return;
+        const char zeros[kAlign] = {};
+        const size_t padding = PixelsAt(source.path.size()) - sizeof h - source.path.size();
         ok = WriteFully(f.fd, &h, sizeof h) && WriteFully(f.fd, source.path.data(), source.path.size()) &&
-             WriteFully(f.fd, pixels.data(), bytes);
+             WriteFully(f.fd, zeros, padding) && WriteFully(f.fd, pixels.data(), bytes);
         ok = ::close(f.fd) == 0 && ok;
         f.fd = -1;
     }

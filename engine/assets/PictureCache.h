@@ -18,6 +18,12 @@ namespace engine {
 // never sees half of one; they are not flushed to the device, as the checksum already turns a torn entry after
 // a power loss into a miss. Nothing here ever fails a load: the cache can be missing, read-only or full.
 //
+// A hit maps the entry privately instead of reading it: the texture's pixels are the page cache's pages, copied
+// one page at a time only where something writes them, and never written back. That is what makes a hit cheap
+// (fresh memory costs more to hand out than the decode it saves). The game only ever replaces an entry by a
+// rename, so a mapped file stays whole; a program that cut an entry short in place while the game runs would
+// make reading those pixels fault.
+//
 // Off (no folder) until SetFolder is called: the game turns it on; tests and tools decode as before.
 class PictureCache {
 public:

@@ -122,6 +122,23 @@ TEST_F(PictureCacheTest, AnEntryIsWrittenAtTheFirstDecodeAndReadBackWhileThePict
     ASSERT_TRUE(EntryMatches(&cached));
     EXPECT_TRUE(SamePixels(cached, truth));
 
+    // Pixels read back are the texture's own: writing them changes neither the entry nor a copy.
+    const Bytes entry = ReadBytes(Entry());
+    {
+        std::string why;
+        auto t = Texture::LoadFile(picture.string(), &why);
+        ASSERT_TRUE(t) << why;
+        PixelBuffer copy = t->pixels();
+        t->pixels().Fill(0xFF00FF00u);
+        t->SetPixel(3, 4, Color{1.0f, 0.0f, 0.0f, 1.0f});
+        EXPECT_TRUE(SamePixels(copy, truth));
+        EXPECT_EQ(t->pixels().data()[0], 0xFF00FF00u);
+        copy.Fill(0u);
+        EXPECT_EQ(t->pixels().data()[1], 0xFF00FF00u);
+    }
+    EXPECT_EQ(ReadBytes(Entry()), entry);
+    EXPECT_TRUE(SamePixels(Decoded(picture), truth));
+
     // Another picture of the same length and modification time, in the same place: the entry still answers,
     // which shows the pixels come from it and not from a decode.
     Bytes other = NoisePng(300, 260, 2);
