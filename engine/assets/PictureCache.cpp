@@ -30,12 +30,14 @@ struct Header {
     uint32_t width;
     uint32_t height;
     uint32_t pathBytes;
+    uint32_t level;  // 0 for the picture itself, n for its mip level n
+    uint32_t unused;
     uint64_t sourceSize;
     int64_t sourceMtimeNs;
     uint64_t checksum;  // over this header (with the checksum zero), the path and the pixels
 };
-static_assert(sizeof(Header) == 48, "the header has no padding");
-constexpr char kMagic[8] = {'B', 'X', 'P', 'I', 'X', 'E', 'L', '2'};
+static_assert(sizeof(Header) == 56, "the header has no padding");
+constexpr char kMagic[8] = {'B', 'X', 'P', 'I', 'X', 'E', 'L', '3'};
 constexpr uint32_t kByteOrder = 0x0A0B0C0Du;
 constexpr uint32_t kMaxSide = 16384;
 constexpr size_t kAlign = 64;
@@ -119,14 +121,18 @@ std::string PictureCache::DefaultFolder() {
     return {};
 }
 
-std::string PictureCache::EntryPath(const std::string& picturePath) {
+std::string PictureCache::EntryPath(const std::string& picturePath, int level) {
     std::error_code ec;
     std::string path = std::filesystem::absolute(picturePath, ec).string();
     if (ec) path = picturePath;
     uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a: short, spread enough for a file name
     for (unsigned char c : path) h = (h ^ c) * 0x100000001B3ull;
-    char name[32];
-    std::snprintf(name, sizeof name, "/%016llx.pixels", static_cast<unsigned long long>(h));
+    char name[48];
+    if (level > 0) {
+        std::snprintf(name, sizeof name, "/%016llx.mip%d.pixels", static_cast<unsigned long long>(h), level);
+    } else {
+        std::snprintf(name, sizeof name, "/%016llx.pixels", static_cast<unsigned long long>(h));
+    }
     return Folder() + name;
 }
 
@@ -144,10 +150,10 @@ PictureCache::Source PictureCache::Describe(const std::string& picturePath) {
     return s;
 }
 
-bool PictureCache::Read(const Source& source, PixelBuffer& out) {
+bool PictureCache::Read(const Source& source, PixelBuffer& out, int level) {
     if (!source.known || Folder().empty()) return false;
     // Never through a link, and without blocking on something that is not a file.
-    Fd f(::open(EntryPath(source.path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    Fd f(::open(EntryPath(source.path, level).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (f.fd < 0) return false;
     struct stat st {};
     if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof(Header))) {
@@ -166,7 +172,8 @@ bool PictureCache::Read(const Source& source, PixelBuffer& out) {
     const size_t count = static_cast<size_t>(h.width) * h.height;
     const bool whole = std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.byteOrder == kByteOrder &&
                        h.width > 0 && h.height > 0 && h.width <= kMaxSide && h.height <= kMaxSide &&
-                       h.pathBytes == source.path.size() && h.sourceSize == source.size &&
+                       h.pathBytes == source.path.size() && h.level == static_cast<uint32_t>(level) &&
+                       h.sourceSize == source.size &&
                        h.sourceMtimeNs == source.mtimeNs && length == at + count * 4 &&
                        std::memcmp(bytes + sizeof h, source.path.data(), source.path.size()) == 0;
     auto* pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(base) + at);
@@ -179,12 +186,12 @@ bool PictureCache::Read(const Source& source, PixelBuffer& out) {
     return true;
 }
 
-void PictureCache::Write(const Source& source, const PixelBuffer& pixels) {
+void PictureCache::Write(const Source& source, const PixelBuffer& pixels, int level) {
     if (!source.known || Folder().empty() || pixels.empty()) return;
     if (static_cast<int64_t>(pixels.width()) * pixels.height() < kMinPixels) return;
     std::error_code ec;
     std::filesystem::create_directories(Folder(), ec);
-    const std::string entry = EntryPath(source.path);
+    const std::string entry = EntryPath(source.path, level);
     // A name of its own for every writer, so two games starting at once never write into one file.
     static std::atomic<unsigned> serial{0};
     const std::string temp = entry + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(serial++);
@@ -194,6 +201,7 @@ void PictureCache::Write(const Source& source, const PixelBuffer& pixels) {
     h.width = static_cast<uint32_t>(pixels.width());
     h.height = static_cast<uint32_t>(pixels.height());
     h.pathBytes = static_cast<uint32_t>(source.path.size());
+    h.level = static_cast<uint32_t>(level);
     h.sourceSize = source.size;
     h.sourceMtimeNs = source.mtimeNs;
     const size_t bytes = static_cast<size_t>(h.width) * h.height * 4;

@@ -10,8 +10,8 @@ namespace engine {
 // and unfiltering its PNG again (the main menu's background layers are most of its first frame's cost).
 //
 // An entry is one file in the folder, named after the picture's path, holding the pixels exactly as the decoder
-// left them (premultiplied, the renderer's own layout) behind a header with the picture's path, size and
-// modification time and a checksum over all of it. An entry is used only when all of that matches the picture
+// left them (premultiplied, the renderer's own layout), or one mip level made from them, behind a header with
+// the picture's path, size and modification time, the level and a checksum over all of it. An entry is used only when all of that matches the picture
 // as it is now and the file has exactly the expected length; anything else (a picture edited since, a file cut
 // short or damaged, a hash collision between two paths, another program's file) is ignored, and the next
 // decode writes the entry again. Entries are written to a temporary name and renamed into place, so a reader
@@ -47,14 +47,15 @@ public:
     };
     static Source Describe(const std::string& picturePath);
 
-    // The cached pixels of the picture, when a whole entry matches it; false (out untouched) otherwise.
-    static bool Read(const Source& source, PixelBuffer& out);
-    // Stores the decoded pixels of a picture of at least kMinPixels (best effort: a failure leaves no entry and no
-    // temporary file behind).
-    static void Write(const Source& source, const PixelBuffer& pixels);
+    // The cached pixels of the picture (or of its mip level `level`), when a whole entry matches it; false (out
+    // untouched) otherwise.
+    static bool Read(const Source& source, PixelBuffer& out, int level = 0);
+    // Stores the decoded pixels of a picture (or a mip level made from them) of at least kMinPixels (best effort:
+    // a failure leaves no entry and no temporary file behind).
+    static void Write(const Source& source, const PixelBuffer& pixels, int level = 0);
 
-    // The entry's file name for a picture (for tests that damage or inspect entries).
-    static std::string EntryPath(const std::string& picturePath);
+    // The entry's file name for a picture or one of its mip levels (for tests that damage or inspect entries).
+    static std::string EntryPath(const std::string& picturePath, int level = 0);
 };
 
 }  // namespace engine

@@ -27,6 +27,7 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::str
     // turned it on); the rest are decoded and, when large, stored there.
     const PictureCache::Source cached = PictureCache::Describe(fullPath);
     auto t = std::make_shared<Texture>();
+    t->cacheSource_ = cached;
     if (PictureCache::Read(cached, t->pixels_)) return t;
     // The game's own art takes the quick path; every other image (and every damaged one, for its reason) goes
     // to stb_image, which reads them all.
@@ -44,6 +45,7 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::str
     }
     t = FromRGBA(data, w, h);
     stbi_image_free(data);
+    t->cacheSource_ = cached;
     PictureCache::Write(cached, t->pixels_);
     return t;
 }
@@ -72,6 +74,7 @@ void Texture::DecodePending() const {
         return;
     }
     const_cast<Texture*>(this)->pixels_ = std::move(decoded->pixels_);
+    cacheSource_ = std::move(decoded->cacheSource_);
 }
 
 void Texture::MarkChanged() { ++version_; }
@@ -97,7 +100,13 @@ const PixelBuffer& Texture::Mip(int level) const {
     while (static_cast<int>(mips_.size()) < level) {
         const PixelBuffer& from = mips_.empty() ? pixels_ : mips_.back();
         PixelBuffer next;
-        PixelBuffer::HalveInto(from, next);
+        // Levels of a picture as loaded come from the picture cache when it has them, and go there when made.
+        const int made = static_cast<int>(mips_.size()) + 1;
+        const bool asLoaded = cacheSource_.known && version_ == 1;
+        if (!asLoaded || !PictureCache::Read(cacheSource_, next, made)) {
+            PixelBuffer::HalveInto(from, next);
+            if (asLoaded) PictureCache::Write(cacheSource_, next, made);
+        }
         mips_.push_back(std::move(next));
     }
     return level == 0 ? pixels_ : mips_[static_cast<size_t>(level - 1)];

@@ -244,3 +244,41 @@ TEST_F(PictureCacheTest, SmallPicturesAndAnUnusableFolderDecodeWithoutAnEntry) {
     EXPECT_TRUE(SamePixels(Decoded(small), truthSmall));
     EXPECT_EQ(ReadBytes(cache), (Bytes{1, 2, 3}));
 }
+
+TEST_F(PictureCacheTest, MipLevelsOfAPictureAsLoadedAreCachedAndAChangedTextureMakesItsOwn) {
+    auto load = [&] {
+        std::string why;
+        auto t = Texture::LoadFile(picture.string(), &why);
+        EXPECT_TRUE(t) << why;
+        return t;
+    };
+    auto halved = [](const PixelBuffer& from) {
+        PixelBuffer out;
+        PixelBuffer::HalveInto(from, out);
+        return out;
+    };
+    // Level 1 is 300x220 pixels, just enough for an entry; level 2 is not.
+    WriteBytes(picture, NoisePng(600, 440, 9));
+    const PixelBuffer truth = Truth();
+    const PixelBuffer level1 = halved(truth);
+    {
+        auto t = load();
+        EXPECT_TRUE(SamePixels(t->Mip(1), level1));
+        EXPECT_TRUE(SamePixels(t->Mip(2), halved(level1)));
+    }
+    ASSERT_TRUE(fs::is_regular_file(PictureCache::EntryPath(picture.string(), 1)));
+    EXPECT_FALSE(fs::exists(PictureCache::EntryPath(picture.string(), 2)));
+    PixelBuffer cached;
+    ASSERT_TRUE(PictureCache::Read(PictureCache::Describe(picture.string()), cached, 1));
+    EXPECT_TRUE(SamePixels(cached, level1));
+    EXPECT_FALSE(PictureCache::Read(PictureCache::Describe(picture.string()), cached, 3)) << "no such level";
+
+    // Read back: the same levels. Changed and marked: levels of the new pixels, and the entry stays as it was.
+    auto t = load();
+    EXPECT_TRUE(SamePixels(t->Mip(1), level1));
+    const Bytes entry = ReadBytes(PictureCache::EntryPath(picture.string(), 1));
+    t->pixels().Fill(0x80402010u);
+    t->MarkChanged();
+    EXPECT_TRUE(SamePixels(t->Mip(1), halved(t->pixels())));
+    EXPECT_EQ(ReadBytes(PictureCache::EntryPath(picture.string(), 1)), entry);
+}
