@@ -176,7 +176,7 @@ bool PictureCache::Read(const Source& source, PixelBuffer& out, int level) {
                        h.sourceSize == source.size &&
                        h.sourceMtimeNs == source.mtimeNs && length == at + count * 4 &&
                        std::memcmp(bytes + sizeof h, source.path.data(), source.path.size()) == 0;
-    auto* pixels = reinterpret_cast<uint32_t*>(static_cast<char*>(base) + at);
+    auto* pixels = whole ? reinterpret_cast<uint32_t*>(static_cast<char*>(base) + at) : nullptr;
     if (!whole || EntryChecksum(h, source.path, pixels, count * 4) != h.checksum) {
         ::munmap(base, length);
         return false;
