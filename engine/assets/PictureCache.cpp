@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +41,7 @@ struct Header {
     uint64_t checksum;  // over this header (with the checksum zero), the path and the pixels
 };
 static_assert(sizeof(Header) == 56, "the header has no padding");
-constexpr char kMagic[8] = {'B', 'X', 'P', 'I', 'X', 'E', 'L', '3'};
+constexpr char kMagic[8] = {'B', 'X', 'P', 'I', 'X', 'E', 'L', '4'};
 constexpr uint32_t kByteOrder = 0x0A0B0C0Du;
 constexpr uint32_t kMaxSide = 16384;
 constexpr size_t kAlign = 64;
@@ -50,26 +54,41 @@ inline uint64_t Round(uint64_t lane, uint64_t word) {
 }
 
 // A fast checksum, not a cryptographic one: it is there to notice a damaged entry, and it runs over every byte
-// read back, so four independent lanes keep it at memory speed.
+// read back (20 MB for the main menu), so the bulk is two running sums in the manner of Fletcher's, eight 32-bit
+// lanes wide: the first adds the words, the second adds the first after each block, which makes the sum depend
+// on where each word is. The lanes and the tail are then mixed into 64 bits.
 uint64_t Checksum(const void* data, size_t n, uint64_t seed) {
     const auto* p = static_cast<const uint8_t*>(data);
-    uint64_t lane[4] = {seed ^ 0x243F6A8885A308D3ull, seed ^ 0x13198A2E03707344ull, seed ^ 0xA4093822299F31D0ull,
-                        seed ^ 0x082EFA98EC4E6C89ull};
+    uint32_t sum[8] = {static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32), 1, 2, 3, 4, 5, 6};
+    uint32_t sumOfSums[8] = {};
     size_t i = 0;
+#if defined(__SSE2__)
+    __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum));
+    __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sum + 4));
+    __m128i b0 = _mm_setzero_si128(), b1 = _mm_setzero_si128();
     for (; i + 32 <= n; i += 32) {
-        uint64_t w[4];
+        a0 = _mm_add_epi32(a0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        a1 = _mm_add_epi32(a1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
+        b0 = _mm_add_epi32(b0, a0);
+        b1 = _mm_add_epi32(b1, a1);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), a0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + 4), a1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sumOfSums), b0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sumOfSums + 4), b1);
+#else
+    for (; i + 32 <= n; i += 32) {
+        uint32_t w[8];
         std::memcpy(w, p + i, 32);
-        for (int k = 0; k < 4; ++k) lane[k] = Round(lane[k], w[k]);
+        for (int k = 0; k < 8; ++k) {
+            sum[k] += w[k];
+            sumOfSums[k] += sum[k];
+        }
     }
-    uint64_t tail = 0, h = static_cast<uint64_t>(n);
-    for (; i + 8 <= n; i += 8) {
-        std::memcpy(&tail, p + i, 8);
-        h = Round(h, tail);
-    }
-    tail = 0;
-    std::memcpy(&tail, p + i, n - i);
-    h = Round(h, tail);
-    for (uint64_t l : lane) h = Round(h ^ Rotl(l, 17), l);
+#endif
+    uint64_t h = seed ^ static_cast<uint64_t>(n);
+    for (int k = 0; k < 8; ++k) h = Round(h, (static_cast<uint64_t>(sumOfSums[k]) << 32) | sum[k]);
+    for (; i < n; ++i) h = Round(h, p[i]);
     return h ^ (h >> 29);
 }
 
