@@ -9,14 +9,15 @@ namespace engine {
 // Decoded pictures kept on disk, so that a later start reads a large picture's pixels back instead of inflating
 // and unfiltering its PNG again (the main menu's background layers are most of its first frame's cost).
 //
-// An entry is one file in the folder, named after the picture's path, holding the pixels exactly as the decoder
-// left them (premultiplied, the renderer's own layout), or one mip level made from them, behind a header with
-// the picture's path, size and modification time, the level and a checksum over all of it. An entry is used only when all of that matches the picture
-// as it is now and the file has exactly the expected length; anything else (a picture edited since, a file cut
-// short or damaged, a hash collision between two paths, another program's file) is ignored, and the next
-// decode writes the entry again. Entries are written to a temporary name and renamed into place, so a reader
-// never sees half of one; they are not flushed to the device, as the checksum already turns a torn entry after
-// a power loss into a miss. Nothing here ever fails a load: the cache can be missing, read-only or full.
+// An entry is one file in the folder, named after the picture's path, holding the pixels exactly as the decoder left
+// them (premultiplied, the renderer's own layout), or one mip level made from them, behind a header with the
+// picture's path, size and modification time, the level and a checksum over all of it. An entry is used only when
+// all of that matches the picture as it is now and the file has exactly the expected length; anything else (a
+// picture edited since, a file cut short or damaged, a hash collision between two paths, another program's file) is
+// ignored, and the next decode writes the entry again. Entries are written to a temporary name and renamed into
+// place, so a reader never sees half of one; they are not flushed to the device, as the checksum already turns a
+// torn entry after a power loss into a miss. Nothing here ever fails a load: the cache can be missing, read-only or
+// full.
 //
 // A hit maps the entry privately instead of reading it: the texture's pixels are the page cache's pages, copied
 // one page at a time only where something writes them, and never written back. That is what makes a hit cheap
