@@ -28,8 +28,9 @@ namespace engine {
 // Off (no folder) until SetFolder is called: the game turns it on; tests and tools decode as before.
 class PictureCache {
 public:
-    // Pictures smaller than this many pixels decode faster than an entry is opened and are not cached.
-    static constexpr int64_t kMinPixels = 256 * 256;
+    // Pictures smaller than this many pixels decode in a tenth of a millisecond or less and get no entry; the
+    // menu's clouds and buttons just above it took 0.3-0.5 ms each to decode.
+    static constexpr int64_t kMinPixels = 128 * 128;
 
     // Where entries live; empty turns the cache off. The folder is made when the first entry is written.
     static void SetFolder(const std::string& folder);

@@ -234,7 +234,7 @@ TEST_F(PictureCacheTest, SmallPicturesAndAnUnusableFolderDecodeWithoutAnEntry) {
     const fs::path small = dir / "small.png";
     WriteBytes(small, NoisePng(100, 100, 5));
     const PixelBuffer truthSmall = Decoded(small);
-    EXPECT_FALSE(fs::exists(PictureCache::EntryPath(small.string()))) << "10,000 pixels decode faster than a read";
+    EXPECT_FALSE(fs::exists(PictureCache::EntryPath(small.string()))) << "10,000 pixels get no entry";
 
     // A file where the folder should be: nothing can be cached, everything still loads.
     fs::remove_all(cache);
@@ -257,8 +257,8 @@ TEST_F(PictureCacheTest, MipLevelsOfAPictureAsLoadedAreCachedAndAChangedTextureM
         PixelBuffer::HalveInto(from, out);
         return out;
     };
-    // Level 1 is 300x220 pixels, just enough for an entry; level 2 is not.
-    WriteBytes(picture, NoisePng(600, 440, 9));
+    // Level 1 is 200x100 pixels, enough for an entry; level 2 is not.
+    WriteBytes(picture, NoisePng(400, 200, 9));
     const PixelBuffer truth = Truth();
     const PixelBuffer level1 = halved(truth);
     {
