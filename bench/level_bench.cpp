@@ -485,10 +485,12 @@ void BM_StartupToMainMenu(benchmark::State& state) {
     const std::string exe = GameExecutableOrSkip(state);
     if (exe.empty()) return;
     const bool firstStart = state.range(0) != 0;
+    // Names of this bench process's own: two benches running at once must not read each other's traces.
     auto tmp = std::filesystem::temp_directory_path();
-    std::string data = (tmp / "bramblix-startup-bench").string();
-    std::string trace = (tmp / "bramblix-startup-bench.jsonl").string();
-    std::string pictures = (tmp / "bramblix-startup-bench-pictures").string();
+    const std::string own = "bramblix-startup-bench-" + std::to_string(::getpid());
+    std::string data = (tmp / own).string();
+    std::string trace = (tmp / (own + ".jsonl")).string();
+    std::string pictures = (tmp / (own + "-pictures")).string();
     std::vector<std::string> args = {exe, "--frames", "40", "--dt", "0.0166667", "--size", "1280x720",
                                      "--data-dir", data, "--trace", trace, "--picture-cache", pictures};
     std::vector<std::string> env = {"BRAMBLIX_TRACE_MENU_TIME=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
@@ -527,6 +529,8 @@ void BM_StartupToMainMenu(benchmark::State& state) {
         }
     }
     std::filesystem::remove_all(pictures, ec);
+    std::filesystem::remove_all(data, ec);
+    std::filesystem::remove(trace, ec);
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
     state.counters["wall_ms_median"] = wall[wall.size() / 2];
