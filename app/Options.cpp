@@ -54,6 +54,8 @@ const char* UsageText() {
            "  --data-dir DIR          persistent data directory (saves, preferences)\n"
            "  --content-dir DIR       where the game's content lives (default: beside the executable, its\n"
            "                          prefix's share/bramblix/content, or the source tree's content/)\n"
+           "  --picture-cache DIR     keep decoded pictures in DIR (default: the user's cache folder,\n"
+           "                          bramblix/pictures); \"off\" decodes every picture at every start\n"
            "  --seed N                random seed\n"
            "  --dev                   development build behaviour (debug flag on, on-screen log, gizmos)\n"
            "  --watch                 reload the current scene when its file or a prefab it uses changes\n"
@@ -143,6 +145,10 @@ std::optional<Options> ParseOptions(int argc, const char* const* argv, std::stri
         } else if (a == "--data-dir") {
             if (!value(v) || !*v) return fail("--data-dir needs a folder");
             o.dataDir = v;
+        } else if (a == "--picture-cache") {
+            if (!value(v) || !*v) return fail("--picture-cache needs a folder or \"off\"");
+            o.pictureCacheOff = std::string(v) == "off";
+            o.pictureCache = o.pictureCacheOff ? "" : v;
         } else if (a == "--content-dir") {
             if (!value(v) || !*v) return fail("--content-dir needs a folder");
             o.contentDir = v;

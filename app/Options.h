@@ -26,6 +26,8 @@ struct Options {
     bool sizeGiven = false;      // --size given: it wins over the remembered window size
     std::string dataDir;
     std::string contentDir;
+    std::string pictureCache;    // the folder of decoded pictures; empty: the user's cache folder
+    bool pictureCacheOff = false;
     unsigned seed = 1;
     bool seedGiven = false;
     bool dev = false;

@@ -16,6 +16,7 @@
 #include "app/RegisterTypes.h"
 #include "app/SceneWatcher.h"
 #include "engine/assets/AssetDatabase.h"
+#include "engine/assets/PictureCache.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -137,6 +138,10 @@ int Run(const Options& o) {
     Application::SetAutoplay(o.autoplay);
     Application::SetContentPath(ContentLocator::Locate(o.contentDir));
     if (!o.dataDir.empty()) Application::SetPersistentDataPath(o.dataDir);
+    // From the second start on, the large pictures are read back decoded instead of inflated again.
+    PictureCache::SetFolder(o.pictureCacheOff          ? ""
+                            : !o.pictureCache.empty() ? o.pictureCache
+                                                      : PictureCache::DefaultFolder());
     Application::SetStartLevel(o.world, o.level);
     // Headless runs are reproducible: a fixed seed unless one is given.
     Random::InitState(o.seedGiven || o.headless ? o.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));

@@ -478,17 +478,35 @@ BENCHMARK(BM_LevelHeadlessRunPeakMemory)->ArgName("screenshot_every")->Arg(0)->A
 // Process start to the main menu's first frame, from the default scene as a player starts the game: the run
 // writes a trace line when that frame is done (its monotonic clock and the CPU time it spent). The window is
 // SDL's dummy video driver, so every frame is drawn as it would be on a screen. Medians of the runs.
+// The bench keeps its own folder of decoded pictures. Every start but a player's very first finds it filled, so
+// an untimed run fills it first; with `first_start` the folder is emptied before every run instead, which
+// times the decodes and the writing of the entries.
 void BM_StartupToMainMenu(benchmark::State& state) {
     const std::string exe = GameExecutableOrSkip(state);
     if (exe.empty()) return;
+    const bool firstStart = state.range(0) != 0;
+    // Names of this bench process's own: two benches running at once must not read each other's traces.
     auto tmp = std::filesystem::temp_directory_path();
-    std::string data = (tmp / "bramblix-startup-bench").string();
-    std::string trace = (tmp / "bramblix-startup-bench.jsonl").string();
+    const std::string own = "bramblix-startup-bench-" + std::to_string(::getpid());
+    std::string data = (tmp / own).string();
+    std::string trace = (tmp / (own + ".jsonl")).string();
+    std::string pictures = (tmp / (own + "-pictures")).string();
     std::vector<std::string> args = {exe, "--frames", "40", "--dt", "0.0166667", "--size", "1280x720",
-                                     "--data-dir", data, "--trace", trace};
+                                     "--data-dir", data, "--trace", trace, "--picture-cache", pictures};
     std::vector<std::string> env = {"BRAMBLIX_TRACE_MENU_TIME=1", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    std::error_code ec;
+    std::filesystem::remove_all(pictures, ec);
+    if (!firstStart && !SpawnGame(args, env, nullptr, nullptr)) {
+        state.SkipWithError("the run that fills the picture cache failed");
+        return;
+    }
     std::vector<double> wall, cpu;
     for (auto _ : state) {
+        if (firstStart) {
+            state.PauseTiming();
+            std::filesystem::remove_all(pictures, ec);
+            state.ResumeTiming();
+        }
         double spawnedAt = 0.0;
         rusage usage{};
         if (!SpawnGame(args, env, &usage, &spawnedAt)) {
@@ -510,12 +528,15 @@ void BM_StartupToMainMenu(benchmark::State& state) {
             return;
         }
     }
+    std::filesystem::remove_all(pictures, ec);
+    std::filesystem::remove_all(data, ec);
+    std::filesystem::remove(trace, ec);
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
     state.counters["wall_ms_median"] = wall[wall.size() / 2];
     state.counters["cpu_ms_median"] = cpu[cpu.size() / 2];
 }
-BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_StartupToMainMenu)->ArgName("first_start")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // Every level of the world catalog, each with the autoplay driver: the driving frame without drawing and with the
 // 1280x720 render (medians of 1,500 frames after the intro: CPU time for the logic, wall time for the render), the

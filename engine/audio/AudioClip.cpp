@@ -228,7 +228,8 @@ void AudioClip::DecodeDeferred() const {
 
 std::unique_ptr<VorbisStream> AudioClip::OpenStream() const {
     if (!streamed_) return nullptr;
-    return VorbisStream::OpenFile(file_);
+    // The length is the clip's, found when it was loaded.
+    return VorbisStream::OpenFile(file_, nullptr, samples_);
 }
 
 }  // namespace engine

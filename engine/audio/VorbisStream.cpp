@@ -1,6 +1,11 @@
 #include "engine/audio/VorbisStream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +32,14 @@ std::string ErrorText(int code) {
 }
 }  // namespace
 
-VorbisStream::VorbisStream(stb_vorbis* decoder) : decoder_(decoder) {
+VorbisStream::VorbisStream(stb_vorbis* decoder, int64_t knownLengthFrames) : decoder_(decoder) {
     stb_vorbis_info info = stb_vorbis_get_info(decoder);
     channels_ = info.channels;
     frequency_ = static_cast<int>(info.sample_rate);
+    if (knownLengthFrames >= 0) {
+        lengthFrames_ = knownLengthFrames;
+        return;
+    }
     lengthFrames_ = stb_vorbis_stream_length_in_samples(decoder);
     // Finding the length walks to the last page; come back to the start for reading.
     stb_vorbis_seek_start(decoder);
@@ -41,11 +50,28 @@ VorbisStream::~VorbisStream() {
 }
 
 bool VorbisStream::Probe(const std::string& path, Info& info) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) return false;
+    // Plain reads at known offsets: every clip of the game is probed at start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    auto readAt = [fd](unsigned char* to, size_t n, off_t at) {
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, to + got, n - got, at + static_cast<off_t>(got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        return got;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
     // The first page holds one packet, the identification header: 0x01 "vorbis", version, channels, rate.
     unsigned char head[27 + 255 + 30];
-    const size_t got = std::fread(head, 1, sizeof head, f.get());
+    const size_t got = readAt(head, sizeof head, 0);
     if (got < 28 || std::memcmp(head, "OggS", 4) != 0) return false;
     const size_t packet = 27 + head[26];
     if (got < packet + 16 || head[packet] != 1 || std::memcmp(head + packet + 1, "vorbis", 6) != 0) return false;
@@ -55,32 +81,36 @@ bool VorbisStream::Probe(const std::string& path, Info& info) {
     const uint32_t rate = id[5] | (id[6] << 8) | (id[7] << 16) | (static_cast<uint32_t>(id[8]) << 24);
     if (version != 0 || channels < 1 || rate < 1 || rate > 768000) return false;
 
-    // The last page's granule position is the stream's length in frames.
-    if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
-    const long size = std::ftell(f.get());
-    const long tail = std::min<long>(size, 65536);
-    if (tail < 27 || std::fseek(f.get(), size - tail, SEEK_SET) != 0) return false;
-    std::vector<unsigned char> end(static_cast<size_t>(tail));
-    if (std::fread(end.data(), 1, end.size(), f.get()) != end.size()) return false;
-    for (size_t i = end.size() - 27 + 1; i-- > 0;) {
-        if (std::memcmp(&end[i], "OggS", 4) != 0 || end[i + 4] != 0) continue;
-        uint64_t granule = 0;
-        for (int b = 7; b >= 0; --b) granule = (granule << 8) | end[i + 6 + static_cast<size_t>(b)];
-        if (granule == ~uint64_t{0} || granule > static_cast<uint64_t>(INT64_MAX)) return false;
-        info = {channels, static_cast<int>(rate), static_cast<int64_t>(granule)};
-        return info.lengthFrames > 0;
+    // The last page's granule position is the stream's length in frames. Last pages are short: the final 8 KiB
+    // nearly always hold one; otherwise the final 64 KiB are searched (a page is at most 65,307 bytes).
+    const long size = static_cast<long>(st.st_size);
+    for (const long window : {8192L, 65536L}) {
+        const long tail = std::min<long>(size, window);
+        if (tail < 27) return false;
+        std::vector<unsigned char> end(static_cast<size_t>(tail));
+        if (readAt(end.data(), end.size(), size - tail) != end.size()) return false;
+        for (size_t i = end.size() - 27 + 1; i-- > 0;) {
+            if (std::memcmp(&end[i], "OggS", 4) != 0 || end[i + 4] != 0) continue;
+            uint64_t granule = 0;
+            for (int b = 7; b >= 0; --b) granule = (granule << 8) | end[i + 6 + static_cast<size_t>(b)];
+            if (granule == ~uint64_t{0} || granule > static_cast<uint64_t>(INT64_MAX)) return false;
+            info = {channels, static_cast<int>(rate), static_cast<int64_t>(granule)};
+            return info.lengthFrames > 0;
+        }
+        if (tail == size) break;
     }
     return false;
 }
 
-std::unique_ptr<VorbisStream> VorbisStream::OpenFile(const std::string& path, std::string* error) {
+std::unique_ptr<VorbisStream> VorbisStream::OpenFile(const std::string& path, std::string* error,
+                                                     int64_t knownLengthFrames) {
     int code = 0;
     stb_vorbis* decoder = stb_vorbis_open_filename(path.c_str(), &code, nullptr);
     if (!decoder) {
         if (error) *error = ErrorText(code);
         return nullptr;
     }
-    return std::unique_ptr<VorbisStream>(new VorbisStream(decoder));
+    return std::unique_ptr<VorbisStream>(new VorbisStream(decoder, knownLengthFrames));
 }
 
 std::unique_ptr<VorbisStream> VorbisStream::OpenMemory(std::string_view bytes, std::string* error) {
@@ -95,7 +125,7 @@ std::unique_ptr<VorbisStream> VorbisStream::OpenMemory(std::string_view bytes, s
         if (error) *error = ErrorText(code);
         return nullptr;
     }
-    return std::unique_ptr<VorbisStream>(new VorbisStream(decoder));
+    return std::unique_ptr<VorbisStream>(new VorbisStream(decoder, -1));
 }
 
 int VorbisStream::Read(float* out, int frames, int outChannels) {

@@ -26,8 +26,10 @@ public:
     };
     static bool Probe(const std::string& path, Info& info);
 
-    // Null when the file cannot be opened or is not Ogg Vorbis; error (when given) then says which.
-    static std::unique_ptr<VorbisStream> OpenFile(const std::string& path, std::string* error = nullptr);
+    // Null when the file cannot be opened or is not Ogg Vorbis; error (when given) then says which. A length
+    // known already (from Probe) spares the walk to the last page that finding it takes.
+    static std::unique_ptr<VorbisStream> OpenFile(const std::string& path, std::string* error = nullptr,
+                                                  int64_t knownLengthFrames = -1);
     // The bytes must outlive the stream.
     static std::unique_ptr<VorbisStream> OpenMemory(std::string_view bytes, std::string* error = nullptr);
 
@@ -43,7 +45,7 @@ public:
     bool Seek(int64_t frame);
 
 private:
-    explicit VorbisStream(stb_vorbis* decoder);
+    VorbisStream(stb_vorbis* decoder, int64_t knownLengthFrames);
     stb_vorbis* decoder_ = nullptr;
     int channels_ = 0;
     int frequency_ = 0;

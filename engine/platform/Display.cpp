@@ -20,6 +20,9 @@
 namespace engine {
 namespace {
 
+// The frame whose present starts the game controllers (a sixth of a second in; see Init).
+constexpr int kControllersAtPresent = 10;
+
 struct DisplayState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -29,6 +32,7 @@ struct DisplayState {
     bool headless = true;
     bool initialized = false;
     bool sdlVideo = false;
+    bool controllers = false;  // SDL's game controller subsystem, started once the first frames are shown
     bool fullscreen = false;
     bool vsync = false;
     int windowedW = 0;  // the window's size in points while not fullscreen, to store and to come back to
@@ -122,7 +126,10 @@ bool Display::Init(int width, int height, bool headless, const std::string& titl
         s.renderer = SDL_CreateSoftwareRenderer(s.surface);
         if (!s.renderer) return fail("cannot make the software renderer");
     } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        // Game controllers start with the kControllersAtPresent-th frame instead: looking for them walks the
+        // system's device lists, which the first frame need not wait for (pads present then are announced as
+        // plugged in when the subsystem starts).
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             return fail("cannot start SDL video");
         }
         s.sdlVideo = true;
@@ -174,7 +181,8 @@ void Display::Shutdown() {
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.surface) SDL_FreeSurface(s.surface);
     if (s.window) SDL_DestroyWindow(s.window);
-    if (s.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    if (s.controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (s.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     StoreWindowState();
     int w = s.width, h = s.height;
     s = DisplayState{};
@@ -281,6 +289,10 @@ void Display::Present() {
         }
     }
     ++s.presents;
+    if (s.presents == kControllersAtPresent && s.sdlVideo && !s.controllers) {
+        s.controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!s.controllers) Log::Warning(std::string("Game controllers cannot be used: ") + SDL_GetError());
+    }
     if (!s.vsync) {
         const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
         // Deadlines advance by whole steps, so sleep jitter does not add up; a long stall starts afresh.

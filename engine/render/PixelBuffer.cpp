@@ -11,13 +11,26 @@ namespace engine {
 
 PixelBuffer::PixelBuffer(int width, int height, uint32_t fill) { Resize(width, height, fill); }
 
+PixelBuffer::PixelBuffer(const PixelBuffer& other)
+    : width_(other.width_), height_(other.height_), pixels_(other.data(), other.data() + other.stored()) {}
+
+PixelBuffer& PixelBuffer::operator=(const PixelBuffer& other) {
+    if (this == &other) return *this;
+    width_ = other.width_;
+    height_ = other.height_;
+    pixels_.assign(other.data(), other.data() + other.stored());
+    mapped_.reset();
+    return *this;
+}
+
 void PixelBuffer::Resize(int width, int height, uint32_t fill) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), fill);
+    mapped_.reset();
+    pixels_.assign(count(), fill);
 }
 
-void PixelBuffer::Fill(uint32_t premultiplied) { std::fill(pixels_.begin(), pixels_.end(), premultiplied); }
+void PixelBuffer::Fill(uint32_t premultiplied) { std::fill(data(), data() + stored(), premultiplied); }
 
 uint32_t PixelBuffer::Premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     auto mul = [a](uint32_t c) { return (c * a + 127u) / 255u; };
@@ -44,9 +57,10 @@ void PixelBuffer::SetPixel(int x, int y, Color c) {
 }
 
 std::vector<uint8_t> PixelBuffer::ToRGBA() const {
-    std::vector<uint8_t> out(pixels_.size() * 4);
-    for (size_t i = 0; i < pixels_.size(); ++i) {
-        uint32_t p = pixels_[i];
+    std::vector<uint8_t> out(stored() * 4);
+    const uint32_t* px = data();
+    for (size_t i = 0; i < stored(); ++i) {
+        uint32_t p = px[i];
         uint32_t a = p >> 24;
         auto un = [a](uint32_t c) -> uint8_t {
             return a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (c * 255u + a / 2) / a));
@@ -76,6 +90,15 @@ PixelBuffer PixelBuffer::Adopt(int width, int height, std::vector<uint32_t>&& pi
     b.width_ = width;
     b.height_ = height;
     b.pixels_ = std::move(pixels);
+    return b;
+}
+
+PixelBuffer PixelBuffer::AdoptMapped(int width, int height, std::shared_ptr<uint32_t> pixels) {
+    PixelBuffer b;
+    if (width <= 0 || height <= 0 || !pixels) return b;
+    b.width_ = width;
+    b.height_ = height;
+    b.mapped_ = std::move(pixels);
     return b;
 }
 
@@ -135,7 +158,7 @@ void PixelBuffer::Resample(const PixelBuffer& src, PixelBuffer& dst) {
         which ^= 1;
     }
     if (from->width_ == dst.width_ && from->height_ == dst.height_) {
-        std::copy(from->pixels_.begin(), from->pixels_.end(), dst.pixels_.begin());
+        std::copy(from->data(), from->data() + from->stored(), dst.data());
         return;
     }
     const float sx = static_cast<float>(from->width_) / static_cast<float>(dst.width_);

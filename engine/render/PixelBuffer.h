@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math/Color.h"
@@ -14,14 +15,19 @@ class PixelBuffer {
 public:
     PixelBuffer() = default;
     PixelBuffer(int width, int height, uint32_t fill = 0);
+    // A copy always owns its pixels, even when the original's are mapped from a file.
+    PixelBuffer(const PixelBuffer& other);
+    PixelBuffer& operator=(const PixelBuffer& other);
+    PixelBuffer(PixelBuffer&&) noexcept = default;
+    PixelBuffer& operator=(PixelBuffer&&) noexcept = default;
 
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ <= 0 || height_ <= 0; }
-    uint32_t* data() { return pixels_.data(); }
-    const uint32_t* data() const { return pixels_.data(); }
-    uint32_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
-    const uint32_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+    uint32_t* data() { return mapped_ ? mapped_.get() : pixels_.data(); }
+    const uint32_t* data() const { return mapped_ ? mapped_.get() : pixels_.data(); }
+    uint32_t* row(int y) { return data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+    const uint32_t* row(int y) const { return data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
 
     void Resize(int width, int height, uint32_t fill = 0);
     void Fill(uint32_t premultiplied);
@@ -36,6 +42,10 @@ public:
     static PixelBuffer FromRGBA(const uint8_t* rgba, int width, int height);
     // Takes premultiplied pixels already in place (a decoder that wrote them); `pixels` holds width * height.
     static PixelBuffer Adopt(int width, int height, std::vector<uint32_t>&& pixels);
+    // The same for width * height pixels in a private, writable file mapping (the picture cache's entries):
+    // they are used in place, the system copying a page only when it is first written; the mapping goes with
+    // the last buffer that holds it (the pointer's deleter unmaps it).
+    static PixelBuffer AdoptMapped(int width, int height, std::shared_ptr<uint32_t> pixels);
 
     static uint32_t Pack(Color straight);
     static Color Unpack(uint32_t premultiplied);
@@ -47,9 +57,14 @@ public:
     static void HalveInto(const PixelBuffer& src, PixelBuffer& dst);
 
 private:
+    size_t count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+    // What the storage holds (a buffer moved from keeps its size but no pixels).
+    size_t stored() const { return mapped_ ? count() : pixels_.size(); }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> pixels_;
+    std::shared_ptr<uint32_t> mapped_;  // when set, the pixels live there and pixels_ is empty
 };
 
 }  // namespace engine

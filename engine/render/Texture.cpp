@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/assets/PictureCache.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/Reflect.h"
 #include "engine/render/PngReader.h"
@@ -22,11 +23,19 @@ std::shared_ptr<Texture> Texture::FromRGBA(const uint8_t* rgba, int width, int h
 }
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::string* error) {
+    // Large pictures decoded by an earlier run come back from the cache of decoded pixels (when the game has
+    // turned it on); the rest are decoded and, when large, stored there.
+    const PictureCache::Source cached = PictureCache::Describe(fullPath);
+    auto t = std::make_shared<Texture>();
+    t->cacheSource_ = cached;
+    if (PictureCache::Read(cached, t->pixels_)) return t;
     // The game's own art takes the quick path; every other image (and every damaged one, for its reason) goes
     // to stb_image, which reads them all.
     if (auto bytes = ReadWholeFile(fullPath)) {
-        auto t = std::make_shared<Texture>();
-        if (DecodeSimplePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), t->pixels_)) return t;
+        if (DecodeSimplePng(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), t->pixels_)) {
+            PictureCache::Write(cached, t->pixels_);
+            return t;
+        }
     }
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(fullPath.c_str(), &w, &h, &n, 4);
@@ -34,8 +43,10 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::string& fullPath, std::str
         if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "cannot be read";
         return nullptr;
     }
-    auto t = FromRGBA(data, w, h);
+    t = FromRGBA(data, w, h);
     stbi_image_free(data);
+    t->cacheSource_ = cached;
+    PictureCache::Write(cached, t->pixels_);
     return t;
 }
 
@@ -63,6 +74,7 @@ void Texture::DecodePending() const {
         return;
     }
     const_cast<Texture*>(this)->pixels_ = std::move(decoded->pixels_);
+    cacheSource_ = std::move(decoded->cacheSource_);
 }
 
 void Texture::MarkChanged() { ++version_; }
@@ -88,7 +100,13 @@ const PixelBuffer& Texture::Mip(int level) const {
     while (static_cast<int>(mips_.size()) < level) {
         const PixelBuffer& from = mips_.empty() ? pixels_ : mips_.back();
         PixelBuffer next;
-        PixelBuffer::HalveInto(from, next);
+        // Levels of a picture as loaded come from the picture cache when it has them, and go there when made.
+        const int made = static_cast<int>(mips_.size()) + 1;
+        const bool asLoaded = cacheSource_.known && version_ == 1;
+        if (!asLoaded || !PictureCache::Read(cacheSource_, next, made)) {
+            PixelBuffer::HalveInto(from, next);
+            if (asLoaded) PictureCache::Write(cacheSource_, next, made);
+        }
         mips_.push_back(std::move(next));
     }
     return level == 0 ? pixels_ : mips_[static_cast<size_t>(level - 1)];

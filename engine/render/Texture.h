@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/assets/Asset.h"
+#include "engine/assets/PictureCache.h"
 #include "engine/math/Color.h"
 #include "engine/reflect/ReflectFwd.h"
 #include "engine/render/PixelBuffer.h"
@@ -99,6 +100,8 @@ private:
     void DecodePending() const;
 
     mutable std::optional<PendingFile> pending_;
+    // The picture file the pixels came from while they are unchanged (version 1), for its cached mip levels.
+    mutable PictureCache::Source cacheSource_;
     uint64_t version_ = 1;
     mutable std::vector<PixelBuffer> mips_;  // levels 1..n
     mutable uint64_t mipsVersion_ = 0;

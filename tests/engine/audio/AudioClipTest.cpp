@@ -204,7 +204,23 @@ TEST(AudioClip, HeadersAloneGiveTheDecodersShapeAndTheDeferredDecodeTheSameSampl
 
         auto now = AudioClip::LoadFile(file, AudioClip::LoadMode::Decode);
         auto later = AudioClip::LoadFile(file);
-        if (later->isStreamed()) continue;
+        if (later->isStreamed()) {
+            // A song's stream takes its length from the clip instead of walking to the last page; it must
+            // read as the stream that walked there and came back, from the start and after a seek.
+            auto song = later->OpenStream();
+            ASSERT_TRUE(song);
+            EXPECT_EQ(song->lengthFrames(), stream->lengthFrames());
+            for (int64_t at : {int64_t{-1}, stream->lengthFrames() / 3}) {
+                if (at >= 0) {
+                    ASSERT_TRUE(song->Seek(at));
+                    ASSERT_TRUE(stream->Seek(at));
+                }
+                std::vector<float> a(4096 * 2), b(4096 * 2);
+                ASSERT_EQ(song->Read(a.data(), 4096, 2), stream->Read(b.data(), 4096, 2));
+                EXPECT_EQ(a, b) << "from frame " << at;
+            }
+            continue;
+        }
         ASSERT_EQ(later->samples(), now->samples());
         ASSERT_EQ(later->mixChannels(), now->mixChannels());
         const size_t n = static_cast<size_t>(now->samples()) * static_cast<size_t>(now->mixChannels());

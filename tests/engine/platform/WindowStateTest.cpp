@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -100,3 +101,24 @@ TEST(PicturesFolderTest, WithoutAUsablePicturesFolderTheDataFolderIsUsed) {
 }
 
 }  // namespace
+
+// Looking for game controllers is left out of the window's start so the first frame comes sooner; they start a
+// few frames later, and go with the window.
+TEST(WindowState, GameControllersStartAFewFramesAfterTheWindowAndStopWithIt) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Display::SetRememberWindow(false, false);
+    std::string error;
+    ASSERT_TRUE(Display::Init(320, 200, false, "test", &error)) << error;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u) << "not before the first frame";
+    int frames = 0;
+    while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && frames < 60) {
+        Display::PumpEvents();
+        Display::Present();
+        ++frames;
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_LE(frames, 30) << "within half a second";
+    Display::Shutdown();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
