@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays every level of the catalog through the per-level replay cases, which CI plays for the first level of
-# each world only, and runs the level check with random pedals from several seeds. Run it by hand after changing
+# each world only, and the level check's runs over every level (CI plays the first level's), with random pedals
+# from several seeds. Run it by hand after changing
 # levels, props, the car or the physics. Uses the sanitizer build of ./test.sh (build/asan), building it first.
-# Environment: JOBS (default: all cores), SEEDS (random-pedal seeds for the level check, default "1 2 3 4 5").
+# Environment: JOBS (default: all cores), SEEDS (more random-pedal seeds for the level check, default "2 3 4 5").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,9 @@ export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
 export BRAMBLIX_EVERY_LEVEL=1
 ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 900 -R 'Catalog/'
 
-for seed in ${SEEDS:-1 2 3 4 5}; do
+# Every level with all three runs (autoplay, the right pedal held, random pedals from seed 1), then random pedals
+# from the other seeds.
+python3 tools/levelcheck/levelcheck.py --exe build/asan/app/bramblix --jobs "$jobs"
+for seed in ${SEEDS:-2 3 4 5}; do
   python3 tools/levelcheck/levelcheck.py --exe build/asan/app/bramblix --runs random --seed "$seed" --jobs "$jobs"
 done
