@@ -167,8 +167,9 @@ void BM_DrawScreenfulTiles(benchmark::State& state) {
 BENCHMARK(BM_DrawScreenfulTiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A camera panning 0.37 pixels a frame, back and forth over 40 pixels. Arg pictures: on (the default) or off;
-// rows: the window's height for the camera's 24 m (720: 30 pixels a cell; 800: 33.33, at which every column of
-// cells has a fraction of a pixel of its own, so stamps do not pay and the chunks draw their tiles).
+// scale: 0 is 30 pixels a cell (24 m on 720 rows); 1 is the game's follow camera at 16:9 (the width of 3:2 kept:
+// 36 m on 1280 columns, 35.56 pixels a cell, so the cells fall alike on the pixel grid only every ninth column and
+// row); 2 is 33.33 pixels a cell (24 m on 800 rows).
 void BM_DrawScreenfulPanning(benchmark::State& state) {
     Boot();
     MapRig rig = Make();
@@ -177,9 +178,10 @@ void BM_DrawScreenfulPanning(benchmark::State& state) {
     rig.renderer->cachePictures = pictures;
     PixelBuffer target(1280, 720, 0xFF8FD3F4u);
     Draw2D::TargetScope scope(&target, {});
-    const float ppu = static_cast<float>(state.range(1)) / 24.0f, cy = static_cast<float>(kGround) + 6.0f;
+    const float scales[] = {720.0f / 24.0f, 1280.0f / 36.0f, 800.0f / 24.0f};
+    const float ppu = scales[state.range(1)], cy = static_cast<float>(kGround) + 6.0f;
     int frame = 0, copied = 0, frames = 0;
-    const int composes = rig.renderer->pictureComposes();
+    const int composes = rig.renderer->pictureComposes(), stamps = rig.renderer->stampBuilds();
     for (auto _ : state) {
         const float cx = 500.0f + static_cast<float>(frame++ % 108) * 0.37f / ppu;
         RenderContext ctx;
@@ -191,21 +193,20 @@ void BM_DrawScreenfulPanning(benchmark::State& state) {
         ++frames;
     }
     if (!pictures && copied != 0) state.SkipWithError("the tiles were copied from pictures");
-    if (pictures && state.range(1) == 720 && copied != frames * rig.renderer->lastDrawnChunks()) {
+    if (pictures && state.range(1) == 0 && copied != frames * rig.renderer->lastDrawnChunks()) {
         state.SkipWithError("a panning camera did not copy every chunk from its picture");
     }
     state.counters["chunks"] = rig.renderer->lastDrawnChunks();
     state.counters["copied"] = benchmark::Counter(copied, benchmark::Counter::kAvgIterations);
     state.counters["composed"] =
         benchmark::Counter(rig.renderer->pictureComposes() - composes, benchmark::Counter::kAvgIterations);
-    state.counters["stamps"] = static_cast<double>(rig.renderer->stampCount());
+    state.counters["stamps"] =
+        benchmark::Counter(rig.renderer->stampBuilds() - stamps, benchmark::Counter::kAvgIterations);
     Runtime::Get().Reset();
 }
 BENCHMARK(BM_DrawScreenfulPanning)
-    ->ArgNames({"pictures", "rows"})
-    ->Args({1, 720})
-    ->Args({0, 720})
-    ->Args({1, 800})
+    ->ArgNames({"pictures", "scale"})
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

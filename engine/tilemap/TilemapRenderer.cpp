@@ -425,8 +425,9 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
             ++quads;
         }
     }
-    // Stamps pay only when tiles share them; tiles that each fall elsewhere on the pixel grid draw as tiles.
-    if (fresh_.size() > quads / 2 + 8) return forgetFresh();
+    // Stamps pay only when many tiles share them: with new ones for a third of the tiles (the follow camera at 16:9,
+    // whose cells fall alike every ninth column and row) putting the picture together costs more than drawing them.
+    if (fresh_.size() > quads / 4 + 4) return forgetFresh();
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     const bool inPlace = cm.picture && cm.picture->width() == w && cm.picture->height() == h;
     if (!inPlace) {
@@ -456,6 +457,7 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
         st.texture = key->texture;
         st.filter = (key->sampling & 1) ? FilterMode::Bilinear : FilterMode::Point;
         st.repeat = (key->sampling & 2) != 0;
+        ++stampBuilds_;
         stampBatch_.Clear();
         stampBatch_.Add(sw, sh, verts, kQuad, 6, st);
         stampBatch_.Fill(stamp->pixels, 0, sh);

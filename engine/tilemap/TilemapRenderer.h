@@ -22,9 +22,9 @@ class Texture;
 // put together from stamps: each tile drawn once, alone, at its own fraction of a pixel, and kept for every tile of
 // the same look at the same fraction (on a camera whose cells span the same pixels, a few dozen stamps make a
 // screenful). A panning camera changes the fraction every frame, and its pictures are put together again from new
-// stamps. Where the tiles share too few stamps (a scale under which every column falls elsewhere on the pixel
-// grid), a chunk draws its tiles while it moves and gets its picture drawn whole once it has stood still for a
-// frame (a few such pictures a frame, so a camera coming to rest spreads the work).
+// stamps. Where the tiles share too few stamps (a scale at which the columns of cells fall alike on the pixel grid
+// only every few columns, or never), a chunk draws its tiles while it moves and gets its picture drawn whole once it
+// has stood still for a frame (a few such pictures a frame, so a camera coming to rest spreads the work).
 class TilemapRenderer : public Renderer {
 public:
     Color color = Color::white();
@@ -43,9 +43,9 @@ public:
     // Chunks the last Render copied from their pictures, pictures drawn so far, and the memory they hold.
     int lastCopiedChunks() const { return lastCopiedChunks_; }
     int pictureBuilds() const { return pictureBuilds_; }
-    // Pictures put together from stamps so far (a part of pictureBuilds), and the stamps kept now.
+    // Pictures put together from stamps so far (a part of pictureBuilds), and the stamps drawn for them.
     int pictureComposes() const { return pictureComposes_; }
-    size_t stampCount() const { return stamps_.size(); }
+    int stampBuilds() const { return stampBuilds_; }
     size_t pictureBytes() const { return pictureBytes_; }
 
     static void Reflect(TypeBuilder<TilemapRenderer>& t);
@@ -136,6 +136,7 @@ private:
     int lastCopiedChunks_ = 0;
     int pictureBuilds_ = 0;
     int pictureComposes_ = 0;
+    int stampBuilds_ = 0;
     size_t pictureBytes_ = 0;
     int renders_ = 0;
     int buildsThisRender_ = 0;
