@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Rasterizer.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -237,6 +238,17 @@ void TilemapRenderer::Render(const RenderContext& context) {
         ++lastDrawnChunks_;
         cm.copy = pictures && PreparePicture(cm, toPixel, tint);
         drawn_.push_back(&cm);
+    }
+    // Pictures put together from stamps: each chunk's is written by one worker (the stamps are only read).
+    laying_.clear();
+    for (ChunkMesh* cm : drawn_) {
+        if (cm->layDown) laying_.push_back(cm);
+        cm->layDown = false;
+    }
+    if (!laying_.empty()) {
+        RenderWorkers::Run(static_cast<int>(laying_.size()),
+                           [this](int i) { LayDown(*laying_[static_cast<size_t>(i)]); });
+        for (ChunkMesh* cm : laying_) cm->picture->MarkChanged();
     }
     for (ChunkMesh* cm : drawn_) {
         if (cm->copy) {
@@ -476,39 +488,6 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
     }
     if (inPlace) {
         FlushQueuedCopies();  // a copy queued earlier may still read the picture
-        // What the picture held before is cleared, except where an opaque stamp row will cover it anyway (most
-        // of a panning camera's ground): per row, one run of touching opaque stamp rows.
-        cover_.assign(static_cast<size_t>(h), {w, 0});
-        for (const Placed& p : placed_) {
-            const Stamp& stamp = *p.stamp;
-            const int sh = stamp.pixels.height();
-            for (int y = std::max(0, -p.y); y < sh && p.y + y < h; ++y) {
-                const StampRow& r = stamp.rows[static_cast<size_t>(y)];
-                if (!r.opaque) continue;
-                const int first = std::max(0, p.x + r.first), last = std::min(w, p.x + r.last);
-                auto& [cf, cl] = cover_[static_cast<size_t>(p.y + y)];
-                if (first >= last) continue;
-                if (cf >= cl) {
-                    cf = first, cl = last;
-                } else if (first <= cl && last >= cf) {
-                    cf = std::min(cf, first), cl = std::max(cl, last);
-                }
-            }
-        }
-        PixelBuffer& pixels = cm.picture->pixels();
-        for (int y = 0; y < h; ++y) {
-            auto& [first, last] = cm.written[static_cast<size_t>(y)];
-            const auto [cf, cl] = cover_[static_cast<size_t>(y)];
-            uint32_t* row = pixels.row(y);
-            if (cf >= cl) {
-                if (first < last) std::fill(row + first, row + last, 0u);
-            } else {
-                if (first < cf) std::fill(row + first, row + std::min(last, cf), 0u);
-                if (last > cl) std::fill(row + std::max(first, cl), row + last, 0u);
-            }
-            first = w;
-            last = 0;
-        }
     } else {
         cm.picture = Texture::Create(w, h);
         cm.picture->filterMode = FilterMode::Point;
@@ -516,9 +495,49 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
         cm.written.assign(static_cast<size_t>(h), {w, 0});
         pictureBytes_ += bytes;
     }
-    // The stamps in the tiles' order, over each other as the tiles would draw.
+    // The stamps are laid down later, with those of the other chunks, on the render workers.
+    cm.placed.swap(placed_);
+    cm.layDown = true;
+    return true;
+}
+
+void TilemapRenderer::LayDown(ChunkMesh& cm) {
+    const int w = cm.picture->width(), h = cm.picture->height();
+    // What the picture held before is cleared, except where an opaque stamp row will cover it anyway (most of a
+    // panning camera's ground): per row, one run of touching opaque stamp rows.
+    std::vector<std::pair<int, int>> cover(static_cast<size_t>(h), {w, 0});
+    for (const Placed& p : cm.placed) {
+        const Stamp& stamp = *p.stamp;
+        const int sh = stamp.pixels.height();
+        for (int y = std::max(0, -p.y); y < sh && p.y + y < h; ++y) {
+            const StampRow& r = stamp.rows[static_cast<size_t>(y)];
+            if (!r.opaque) continue;
+            const int first = std::max(0, p.x + r.first), last = std::min(w, p.x + r.last);
+            auto& [cf, cl] = cover[static_cast<size_t>(p.y + y)];
+            if (first >= last) continue;
+            if (cf >= cl) {
+                cf = first, cl = last;
+            } else if (first <= cl && last >= cf) {
+                cf = std::min(cf, first), cl = std::max(cl, last);
+            }
+        }
+    }
     PixelBuffer& pixels = cm.picture->pixels();
-    for (const Placed& p : placed_) {
+    for (int y = 0; y < h; ++y) {
+        auto& [first, last] = cm.written[static_cast<size_t>(y)];
+        const auto [cf, cl] = cover[static_cast<size_t>(y)];
+        uint32_t* row = pixels.row(y);
+        if (cf >= cl) {
+            if (first < last) std::fill(row + first, row + last, 0u);
+        } else {
+            if (first < cf) std::fill(row + first, row + std::min(last, cf), 0u);
+            if (last > cl) std::fill(row + std::max(first, cl), row + last, 0u);
+        }
+        first = w;
+        last = 0;
+    }
+    // The stamps in the tiles' order, over each other as the tiles would draw.
+    for (const Placed& p : cm.placed) {
         const Stamp& stamp = *p.stamp;
         const int sh = stamp.pixels.height();
         for (int y = std::max(0, -p.y); y < sh && p.y + y < h; ++y) {
@@ -537,8 +556,6 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
             wl = std::max(wl, p.x + last);
         }
     }
-    cm.picture->MarkChanged();
-    return true;
 }
 
 void TilemapRenderer::CopyPicture(const ChunkMesh& cm) {

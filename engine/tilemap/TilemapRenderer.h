@@ -64,6 +64,12 @@ private:
         uint64_t version = 0, textures = 0;
         bool operator==(const PictureKey& o) const;
     };
+    struct Stamp;
+    // A tile's place in a picture being put together: its stamp and the picture pixel of the stamp's corner.
+    struct Placed {
+        Stamp* stamp;
+        int x, y;
+    };
     struct ChunkMesh {
         uint64_t version = 0;
         std::vector<Part> parts;
@@ -78,6 +84,8 @@ private:
         std::vector<std::pair<int, int>> written;
         int lastDrawn = 0;
         bool copy = false;         // this Render copies the picture (else it draws the tiles)
+        bool layDown = false;      // this Render puts the picture together from the stamps in `placed`
+        std::vector<Placed> placed;
         int copyX = 0, copyY = 0;  // to this target pixel (the picture's bottom left, rows up)
     };
     // A tile drawn alone (premultiplied, rows from the top) into the pixels its corners fall in; its key is what
@@ -105,17 +113,14 @@ private:
         std::vector<StampRow> rows;
         int lastUsed = 0;
     };
-    // A tile's place while a picture is put together: its stamp and the target pixel of the stamp's corner.
-    struct Placed {
-        Stamp* stamp;
-        int x, y;
-    };
     void Build(const Tilemap::ChunkKey& key, const Tilemap::Chunk& chunk, const Tilemap& map, ChunkMesh& out);
     void DrawTiles(const ChunkMesh& cm, const Matrix2D& toPixel, const Material* material);
     // Readies the chunk's picture for this frame (kept, put together from stamps, or drawn whole when the chunk
     // stands still); false when the tiles must be drawn instead.
     bool PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint);
     bool ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint, int ox, int oy, int w, int h);
+    // Clears what the picture held and lays its stamps down (on a render worker).
+    void LayDown(ChunkMesh& cm);
     void CopyPicture(const ChunkMesh& cm);
     void ReleasePicture(ChunkMesh& cm);
     // Before a picture is written in place: copies of it queued earlier must be drawn first.
@@ -125,7 +130,7 @@ private:
     std::vector<Vertex2D> scratch_;
     std::unordered_map<StampKey, Stamp, StampKeyHash> stamps_;
     std::vector<Placed> placed_;
-    std::vector<std::pair<int, int>> cover_;
+    std::vector<ChunkMesh*> laying_;
     std::vector<std::pair<const StampKey*, Stamp*>> fresh_;
     RasterBatch stampBatch_;
     bool copiesQueued_ = false;
