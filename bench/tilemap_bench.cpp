@@ -1,9 +1,11 @@
 // The tilemap at level size: 1,000 x 200 cells with 50,000 painted with the rock auto-tile (a ground 40 cells
 // deep along the whole map and 100 floating blocks of 20 x 5). Budgets: loading the map with its meshes and
 // collider built 50 ms; repainting one cell (its neighbourhood refreshed, its chunk's mesh and collider pieces
-// rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms. A camera at rest copies the chunks'
-// pictures; a panning one (a fraction of a pixel each frame, as when following the car) draws their tiles, and
-// so does the draw with pictures turned off. The machine is often shared:
+// rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms, at rest and while the camera pans. A
+// camera at rest copies the chunks' pictures; a panning one (a fraction of a pixel each frame, as when following
+// the car) puts the pictures together again from stamps of its tiles and copies them. The draws with pictures
+// turned off, and the panning at a scale under which no two columns of cells fall alike on the pixel grid (so the
+// chunks draw their tiles), show what the pictures save. The machine is often shared:
 // read the CPU column, and for the draw run it once more with BRAMBLIX_RENDER_THREADS=1, since the pixel
 // work runs on the render workers, whose time the CPU column of a threaded run leaves out.
 #include <benchmark/benchmark.h>
@@ -143,31 +145,73 @@ void BM_DrawScreenful(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScreenful)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Arg 0: panning; 1: at rest with pictures turned off.
+// At rest with pictures turned off: every frame draws every tile.
 void BM_DrawScreenfulTiles(benchmark::State& state) {
     Boot();
     MapRig rig = Make();
     Load(rig, MapText());
-    rig.renderer->cachePictures = state.range(0) == 0;
+    rig.renderer->cachePictures = false;
     PixelBuffer target(1280, 720, 0xFF8FD3F4u);
     Draw2D::TargetScope scope(&target, {});
-    const float ppu = 720.0f / 24.0f, cy = static_cast<float>(kGround) + 6.0f;
-    int frame = 0;
+    const float ppu = 720.0f / 24.0f, cx = 500.0f, cy = static_cast<float>(kGround) + 6.0f;
+    RenderContext ctx;
+    ctx.worldToPixel = Matrix2D::Translate({640.0f - cx * ppu, 360.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
+    ctx.viewBounds = {cx - 640.0f / ppu, cy - 12.0f, cx + 640.0f / ppu, cy + 12.0f};
     for (auto _ : state) {
-        // 0.37 pixels a frame, back and forth over 40 pixels.
-        const float cx = 500.0f + (state.range(0) == 0 ? static_cast<float>(frame++ % 108) * 0.37f / ppu : 0.0f);
-        RenderContext ctx;
-        ctx.worldToPixel = Matrix2D::Translate({640.0f - cx * ppu, 360.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
-        ctx.viewBounds = {cx - 640.0f / ppu, cy - 12.0f, cx + 640.0f / ppu, cy + 12.0f};
         rig.renderer->Render(ctx);
         Draw2D::Flush();
     }
-    if (rig.renderer->lastCopiedChunks() != 0) state.SkipWithError("the tiles were copied from pictures");
     state.counters["chunks"] = rig.renderer->lastDrawnChunks();
     Runtime::Get().Reset();
 }
-// The camera stops: the first frame at rest draws the tiles, the next ones draw a few pictures each and copy
-// them, until every chunk is copied (the time is for all those frames; "frames" counts them).
+BENCHMARK(BM_DrawScreenfulTiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A camera panning 0.37 pixels a frame, back and forth over 40 pixels. Arg pictures: on (the default) or off;
+// scale: 0 is 30 pixels a cell (24 m on 720 rows); 1 is the game's follow camera at 16:9 (the width of 3:2 kept:
+// 36 m on 1280 columns, 35.56 pixels a cell, so the cells fall alike on the pixel grid only every ninth column and
+// row); 2 is 33.33 pixels a cell (24 m on 800 rows).
+void BM_DrawScreenfulPanning(benchmark::State& state) {
+    Boot();
+    MapRig rig = Make();
+    Load(rig, MapText());
+    const bool pictures = state.range(0) != 0;
+    rig.renderer->cachePictures = pictures;
+    PixelBuffer target(1280, 720, 0xFF8FD3F4u);
+    Draw2D::TargetScope scope(&target, {});
+    const float scales[] = {720.0f / 24.0f, 1280.0f / 36.0f, 800.0f / 24.0f};
+    const float ppu = scales[state.range(1)], cy = static_cast<float>(kGround) + 6.0f;
+    int frame = 0, copied = 0, frames = 0;
+    const int composes = rig.renderer->pictureComposes(), stamps = rig.renderer->stampBuilds();
+    for (auto _ : state) {
+        const float cx = 500.0f + static_cast<float>(frame++ % 108) * 0.37f / ppu;
+        RenderContext ctx;
+        ctx.worldToPixel = Matrix2D::Translate({640.0f - cx * ppu, 360.0f - cy * ppu}) * Matrix2D::Scale({ppu, ppu});
+        ctx.viewBounds = {cx - 640.0f / ppu, cy - 360.0f / ppu, cx + 640.0f / ppu, cy + 360.0f / ppu};
+        rig.renderer->Render(ctx);
+        Draw2D::Flush();
+        copied += rig.renderer->lastCopiedChunks();
+        ++frames;
+    }
+    if (!pictures && copied != 0) state.SkipWithError("the tiles were copied from pictures");
+    if (pictures && state.range(1) == 0 && copied != frames * rig.renderer->lastDrawnChunks()) {
+        state.SkipWithError("a panning camera did not copy every chunk from its picture");
+    }
+    state.counters["chunks"] = rig.renderer->lastDrawnChunks();
+    state.counters["copied"] = benchmark::Counter(copied, benchmark::Counter::kAvgIterations);
+    state.counters["composed"] =
+        benchmark::Counter(rig.renderer->pictureComposes() - composes, benchmark::Counter::kAvgIterations);
+    state.counters["stamps"] =
+        benchmark::Counter(rig.renderer->stampBuilds() - stamps, benchmark::Counter::kAvgIterations);
+    Runtime::Get().Reset();
+}
+BENCHMARK(BM_DrawScreenfulPanning)
+    ->ArgNames({"pictures", "scale"})
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The camera stops after a pan: the first frame at rest already copies every chunk's picture, put together from
+// stamps ("frames" counts the frames until every chunk is copied; the time is for all of them).
 void BM_DrawScreenfulComingToRest(benchmark::State& state) {
     Boot();
     MapRig rig = Make();
@@ -193,8 +237,6 @@ void BM_DrawScreenfulComingToRest(benchmark::State& state) {
     Runtime::Get().Reset();
 }
 BENCHMARK(BM_DrawScreenfulComingToRest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-BENCHMARK(BM_DrawScreenfulTiles)->ArgName("atRestNoPictures")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

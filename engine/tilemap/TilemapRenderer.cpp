@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Rasterizer.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -25,7 +31,82 @@ constexpr int kPictureLife = 120;
 // Pictures drawn in one Render at most: a camera coming to rest spreads the drawing over a few frames (the chunks
 // still waiting draw their tiles) instead of paying for the whole screen at once.
 constexpr int kPictureBuildsPerRender = 2;
+// Stamps kept between renders at most before those the last render did not use go (a panning camera needs new
+// ones every frame; a few hundred cover a screenful at a time).
+constexpr size_t kStampsKept = 512;
+constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+
+// d over s for premultiplied pixels, rounded as the rasterizer's "over" rounds, so that a stamp laid over a picture
+// gives the pixel the tile drawn there would.
+inline uint32_t Over(uint32_t d, uint32_t s) {
+    constexpr uint32_t kLow = 0x00FF00FFu;
+    const uint32_t ia = 255u - (s >> 24);
+    uint32_t rb = (d & kLow) * ia;
+    rb = ((rb + 0x00800080u + ((rb >> 8) & kLow)) >> 8) & kLow;
+    uint32_t ag = ((d >> 8) & kLow) * ia;
+    ag = (ag + 0x00800080u + ((ag >> 8) & kLow)) & 0xFF00FF00u;
+    return s + (rb | ag);
+}
+
+// Lays n pixels of a stamp row over a picture row: clear ones leave it, opaque ones replace it.
+void LayOver(uint32_t* dst, const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+    auto over2 = [&](__m128i d, __m128i p) {
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF);
+        __m128i x = _mm_mullo_epi16(d, _mm_sub_epi16(c255, a));
+        x = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, c128), _mm_srli_epi16(x, 8)), 8);
+        return _mm_add_epi16(x, p);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) == 0xFFFF) {
+            _mm_storeu_si128(out, p);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = over2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(p, zero));
+        const __m128i hi = over2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = src[i];
+        if (p == 0) continue;
+        dst[i] = (p >> 24) == 255u ? p : Over(dst[i], p);
+    }
+}
+
+inline uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
 }  // namespace
+
+bool TilemapRenderer::StampKey::operator==(const StampKey& o) const {
+    // Bit for bit: the same bits give the same pixels.
+    return texture == o.texture && textureVersion == o.textureVersion && sampling == o.sampling &&
+           std::memcmp(corners, o.corners, sizeof corners) == 0 && std::memcmp(uv, o.uv, sizeof uv) == 0 &&
+           std::memcmp(color, o.color, sizeof color) == 0;
+}
+
+size_t TilemapRenderer::StampKeyHash::operator()(const StampKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(reinterpret_cast<uintptr_t>(k.texture));
+    mix(k.textureVersion);
+    mix(static_cast<uint64_t>(k.sampling));
+    for (float f : k.corners) mix(Bits(f));
+    for (float f : k.uv) mix(Bits(f));
+    for (float f : k.color) mix(Bits(f));
+    return static_cast<size_t>(h ^ (h >> 29));
+}
 
 bool TilemapRenderer::PictureKey::operator==(const PictureKey& o) const {
     const Matrix2D& m = toPixel;
@@ -136,34 +217,63 @@ void TilemapRenderer::Render(const RenderContext& context) {
         return a.first->x < b.first->x;
     });
     const Material* mat = drawMaterial();
-    // Effects may look at texture coordinates or the texture itself; only the plain look draws from pictures.
-    const bool pictures = cachePictures && (!mat || &mat->effect() == &detail::DefaultEffect());
+    // Effects may look at texture coordinates or the texture itself; only the plain look draws from pictures (its
+    // tint taken into them, and without the added colour of a flash).
+    bool pictures = cachePictures && (!mat || &mat->effect() == &detail::DefaultEffect());
+    Color tint = Color::white();
+    if (pictures && mat) {
+        tint = Color::white() * mat->GetColor("_Color", Color::white());
+        const Color add = mat->GetColor("_AddColor", Color::clear());
+        pictures = !(add.r > 0.0f || add.g > 0.0f || add.b > 0.0f);
+    }
     ++renders_;
     lastCopiedChunks_ = 0;
     buildsThisRender_ = 0;
+    // First every picture this frame copies is made ready (pictures put together again in place wait for copies
+    // queued earlier only once), then the chunks draw in order.
+    drawn_.clear();
     for (const auto& [key, chunk] : visible_) {
         ChunkMesh& cm = meshes_[*key];
         if (cm.version != chunk->version) Build(*key, *chunk, *map, cm);
         ++lastDrawnChunks_;
-        if (pictures && DrawPicture(cm, toPixel)) {
+        cm.copy = pictures && PreparePicture(cm, toPixel, tint);
+        drawn_.push_back(&cm);
+    }
+    // Pictures put together from stamps: each chunk's is written by one worker (the stamps are only read).
+    laying_.clear();
+    for (ChunkMesh* cm : drawn_) {
+        if (cm->layDown) laying_.push_back(cm);
+        cm->layDown = false;
+    }
+    if (!laying_.empty()) {
+        RenderWorkers::Run(static_cast<int>(laying_.size()),
+                           [this](int i) { LayDown(*laying_[static_cast<size_t>(i)]); });
+        for (ChunkMesh* cm : laying_) cm->picture->MarkChanged();
+    }
+    for (ChunkMesh* cm : drawn_) {
+        if (cm->copy) {
+            CopyPicture(*cm);
             ++lastCopiedChunks_;
-            continue;
+        } else {
+            DrawTiles(*cm, toPixel, mat);
         }
-        DrawTiles(cm, toPixel, mat);
+    }
+    if (stamps_.size() > kStampsKept) {
+        for (auto it = stamps_.begin(); it != stamps_.end();) {
+            it = it->second.lastUsed == renders_ ? std::next(it) : stamps_.erase(it);
+        }
     }
     // Pictures of chunks long off screen give their memory back; queued copies may still read them.
     if (pictureBytes_ > 0 && renders_ % 32 == 0) {
-        bool flushed = false;
         for (auto& [key, cm] : meshes_) {
             if (!cm.picture || renders_ - cm.lastDrawn < kPictureLife) continue;
-            if (!flushed) Draw2D::Flush();
-            flushed = true;
+            FlushQueuedCopies();
             ReleasePicture(cm);
         }
     }
     // Chunks erased from the map leave their meshes behind; drop them now and then.
     if (meshes_.size() > map->chunks().size() + 64) {
-        if (pictureBytes_ > 0) Draw2D::Flush();
+        FlushQueuedCopies();
         for (auto it = meshes_.begin(); it != meshes_.end();) {
             if (map->chunks().count(it->first)) {
                 ++it;
@@ -192,7 +302,7 @@ void TilemapRenderer::DrawTiles(const ChunkMesh& cm, const Matrix2D& toPixel, co
     }
 }
 
-bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
+bool TilemapRenderer::PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint) {
     if (cm.parts.empty()) return false;
     cm.lastDrawn = renders_;
     // The whole pixels the chunk's vertices fall in; the picture keeps only the fraction of a pixel.
@@ -205,37 +315,35 @@ bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
         x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
     if (!std::isfinite(x0 + y0 + x1 + y1) || x1 - x0 > kPictureSide - 2 || y1 - y0 > kPictureSide - 2) return false;
+    if (std::fabs(x0) > 1e7f || std::fabs(y0) > 1e7f) return false;
     const int ox = static_cast<int>(std::floor(x0)), oy = static_cast<int>(std::floor(y0));
+    cm.copyX = ox;
+    cm.copyY = oy;
     PictureKey key;
     key.toPixel = Matrix2D::Translate({-static_cast<float>(ox), -static_cast<float>(oy)}) * toPixel;
-    key.color = color;
+    key.color = color * tint;
     key.version = cm.version;
     for (const Part& part : cm.parts) {
         key.textures = key.textures * 1000003u + reinterpret_cast<uintptr_t>(part.texture) + part.texture->version();
     }
-    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    auto copy = [&] {
-        const float px = static_cast<float>(ox), py = static_cast<float>(oy);
-        const float w = static_cast<float>(cm.picture->width()), h = static_cast<float>(cm.picture->height());
-        const Vertex2D quad[4] = {{{px, py}, {0, 0}, Color::white()},
-                                  {{px + w, py}, {1, 0}, Color::white()},
-                                  {{px + w, py + h}, {1, 1}, Color::white()},
-                                  {{px, py + h}, {0, 1}, Color::white()}};
-        Draw2D::DrawGeometry(quad, 4, kQuad, 6, cm.picture.get(), nullptr, BlendMode::Alpha, false);
-        return true;
-    };
-    if (cm.picture && cm.pictureKey == key) return copy();
+    if (cm.picture && cm.pictureKey == key) return true;
     const bool still = cm.hasLastKey && cm.lastKey == key;
     cm.lastKey = key;
     cm.hasLastKey = true;
-    if (cm.picture) {
-        Draw2D::Flush();  // a copy queued earlier may still read the old picture
-        ReleasePicture(cm);
-    }
-    if (!still || buildsThisRender_ >= kPictureBuildsPerRender) return false;
     // Sides of powers of two keep the copy's steps exact: one texel a pixel, texel centres on pixel centres.
     const int w = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(x1) - ox + 1)));
     const int h = static_cast<int>(std::bit_ceil(static_cast<unsigned>(std::ceil(y1) - oy + 1)));
+    if (ComposePicture(cm, toPixel, tint, ox, oy, w, h)) {
+        cm.pictureKey = key;
+        ++pictureBuilds_;
+        ++pictureComposes_;
+        return true;
+    }
+    if (cm.picture) {
+        FlushQueuedCopies();  // a copy queued earlier may still read the old picture
+        ReleasePicture(cm);
+    }
+    if (!still || buildsThisRender_ >= kPictureBuildsPerRender) return false;
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     if (pictureBytes_ + bytes > kPictureBudget) return false;
     auto picture = Texture::Create(w, h);
@@ -255,7 +363,7 @@ bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
             verts[i].y = static_cast<float>(h) - p.y;
             verts[i].u = uv[i].x;
             verts[i].v = uv[i].y;
-            verts[i].color = colors[i] * color;
+            verts[i].color = colors[i] * color * tint;
         }
         RasterState st;
         st.texture = part.texture;
@@ -266,11 +374,205 @@ bool TilemapRenderer::DrawPicture(ChunkMesh& cm, const Matrix2D& toPixel) {
     }
     picture->MarkChanged();
     cm.picture = std::move(picture);
+    cm.written.assign(static_cast<size_t>(h), {0, w});
     cm.pictureKey = key;
     pictureBytes_ += bytes;
     ++pictureBuilds_;
     ++buildsThisRender_;
-    return copy();
+    return true;
+}
+
+bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint, int ox, int oy, int w,
+                                     int h) {
+    // Each tile's corners on the target as the direct draw puts them (rows down from the target's top), less the
+    // whole pixel the tile starts in: what is left is the key of its stamp.
+    const int targetHeight = Draw2D::targetHeight();
+    const float fh = static_cast<float>(targetHeight);
+    const int top = targetHeight - oy - h;  // the picture's top row on the target
+    placed_.clear();
+    fresh_.clear();
+    // Stamps added for a picture that is not made after all go again (they hold no pixels yet).
+    auto forgetFresh = [&] {
+        for (const auto& entry : fresh_) {
+            const StampKey copy = *entry.first;
+            stamps_.erase(copy);
+        }
+        fresh_.clear();
+        return false;
+    };
+    size_t quads = 0;
+    for (const Part& part : cm.parts) {
+        const auto& pos = part.mesh->vertices();
+        const auto& uv = part.mesh->uv();
+        const auto& colors = part.mesh->colors();
+        StampKey key;
+        key.texture = part.texture;
+        key.textureVersion = part.texture->version();
+        key.sampling = (part.texture->filterMode == FilterMode::Bilinear ? 1 : 0) |
+                       (part.texture->wrapMode == TextureWrapMode::Repeat ? 2 : 0);
+        for (size_t q = 0; q + 3 < pos.size(); q += 4) {
+            float xs[4], ys[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vector2 p = toPixel.Apply({pos[q + k].x, pos[q + k].y});
+                xs[k] = p.x;
+                ys[k] = fh - p.y;
+            }
+            const float minX = std::min(std::min(xs[0], xs[1]), std::min(xs[2], xs[3]));
+            const float minY = std::min(std::min(ys[0], ys[1]), std::min(ys[2], ys[3]));
+            if (!(std::fabs(minX) < 1e7f && std::fabs(minY) < 1e7f)) return forgetFresh();
+            const int nx = static_cast<int>(std::floor(minX)), ny = static_cast<int>(std::floor(minY));
+            for (int k = 0; k < 4; ++k) {
+                key.corners[2 * k] = xs[k] - static_cast<float>(nx);
+                key.corners[2 * k + 1] = ys[k] - static_cast<float>(ny);
+                key.uv[2 * k] = uv[q + k].x;
+                key.uv[2 * k + 1] = uv[q + k].y;
+            }
+            // The direct draw's colour: the mesh's times the renderer's, then times the pass's (the tint).
+            const Color c = colors[q] * color * tint;
+            key.color[0] = c.r, key.color[1] = c.g, key.color[2] = c.b, key.color[3] = c.a;
+            auto [it, added] = stamps_.try_emplace(key);
+            if (added) fresh_.push_back({&it->first, &it->second});
+            it->second.lastUsed = renders_;
+            placed_.push_back({&it->second, nx - ox, ny - top});
+            ++quads;
+        }
+    }
+    // Stamps pay only when many tiles share them: with new ones for a third of the tiles (the follow camera at 16:9,
+    // whose cells fall alike every ninth column and row) putting the picture together costs more than drawing them.
+    if (fresh_.size() > quads / 4 + 4) return forgetFresh();
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    const bool inPlace = cm.picture && cm.picture->width() == w && cm.picture->height() == h;
+    if (!inPlace) {
+        if (cm.picture) {
+            FlushQueuedCopies();
+            ReleasePicture(cm);
+        }
+        if (pictureBytes_ + bytes > kPictureBudget) return forgetFresh();
+    }
+    for (const auto& [key, stamp] : fresh_) {
+        int sw = 1, sh = 1;
+        RasterVertex verts[4];
+        for (int k = 0; k < 4; ++k) {
+            verts[k].x = key->corners[2 * k];
+            verts[k].y = key->corners[2 * k + 1];
+            verts[k].u = key->uv[2 * k];
+            verts[k].v = key->uv[2 * k + 1];
+            verts[k].color = Color{key->color[0], key->color[1], key->color[2], key->color[3]};
+            sw = std::max(sw, static_cast<int>(std::ceil(verts[k].x)) + 1);
+            sh = std::max(sh, static_cast<int>(std::ceil(verts[k].y)) + 1);
+        }
+        stamp->pixels = PixelBuffer(sw, sh, 0);
+        for (const Part& part : cm.parts) {
+            if (part.texture == key->texture) stamp->keep = part.keep;
+        }
+        RasterState st;
+        st.texture = key->texture;
+        st.filter = (key->sampling & 1) ? FilterMode::Bilinear : FilterMode::Point;
+        st.repeat = (key->sampling & 2) != 0;
+        ++stampBuilds_;
+        stampBatch_.Clear();
+        stampBatch_.Add(sw, sh, verts, kQuad, 6, st);
+        stampBatch_.Fill(stamp->pixels, 0, sh);
+        stampBatch_.Clear();
+        stamp->rows.resize(static_cast<size_t>(sh));
+        for (int y = 0; y < sh; ++y) {
+            const uint32_t* row = stamp->pixels.row(y);
+            StampRow& r = stamp->rows[static_cast<size_t>(y)];
+            r.first = 0;
+            r.last = sw;
+            while (r.first < r.last && row[r.first] == 0) ++r.first;
+            while (r.last > r.first && row[r.last - 1] == 0) --r.last;
+            r.opaque = true;
+            for (int x = r.first; x < r.last && r.opaque; ++x) r.opaque = (row[x] >> 24) == 255u;
+        }
+    }
+    if (inPlace) {
+        FlushQueuedCopies();  // a copy queued earlier may still read the picture
+    } else {
+        cm.picture = Texture::Create(w, h);
+        cm.picture->filterMode = FilterMode::Point;
+        cm.picture->mipmaps = false;
+        cm.written.assign(static_cast<size_t>(h), {w, 0});
+        pictureBytes_ += bytes;
+    }
+    // The stamps are laid down later, with those of the other chunks, on the render workers.
+    cm.placed.swap(placed_);
+    cm.layDown = true;
+    return true;
+}
+
+void TilemapRenderer::LayDown(ChunkMesh& cm) {
+    const int w = cm.picture->width(), h = cm.picture->height();
+    // What the picture held before is cleared, except where an opaque stamp row will cover it anyway (most of a
+    // panning camera's ground): per row, one run of touching opaque stamp rows.
+    std::vector<std::pair<int, int>> cover(static_cast<size_t>(h), {w, 0});
+    for (const Placed& p : cm.placed) {
+        const Stamp& stamp = *p.stamp;
+        const int sh = stamp.pixels.height();
+        for (int y = std::max(0, -p.y); y < sh && p.y + y < h; ++y) {
+            const StampRow& r = stamp.rows[static_cast<size_t>(y)];
+            if (!r.opaque) continue;
+            const int first = std::max(0, p.x + r.first), last = std::min(w, p.x + r.last);
+            auto& [cf, cl] = cover[static_cast<size_t>(p.y + y)];
+            if (first >= last) continue;
+            if (cf >= cl) {
+                cf = first, cl = last;
+            } else if (first <= cl && last >= cf) {
+                cf = std::min(cf, first), cl = std::max(cl, last);
+            }
+        }
+    }
+    PixelBuffer& pixels = cm.picture->pixels();
+    for (int y = 0; y < h; ++y) {
+        auto& [first, last] = cm.written[static_cast<size_t>(y)];
+        const auto [cf, cl] = cover[static_cast<size_t>(y)];
+        uint32_t* row = pixels.row(y);
+        if (cf >= cl) {
+            if (first < last) std::fill(row + first, row + last, 0u);
+        } else {
+            if (first < cf) std::fill(row + first, row + std::min(last, cf), 0u);
+            if (last > cl) std::fill(row + std::max(first, cl), row + last, 0u);
+        }
+        first = w;
+        last = 0;
+    }
+    // The stamps in the tiles' order, over each other as the tiles would draw.
+    for (const Placed& p : cm.placed) {
+        const Stamp& stamp = *p.stamp;
+        const int sh = stamp.pixels.height();
+        for (int y = std::max(0, -p.y); y < sh && p.y + y < h; ++y) {
+            const StampRow& r = stamp.rows[static_cast<size_t>(y)];
+            const int first = std::max(r.first, -p.x), last = std::min(r.last, w - p.x);
+            if (first >= last) continue;
+            uint32_t* dst = pixels.row(p.y + y) + p.x;
+            const uint32_t* src = stamp.pixels.row(y);
+            if (r.opaque) {
+                std::memcpy(dst + first, src + first, static_cast<size_t>(last - first) * sizeof(uint32_t));
+            } else {
+                LayOver(dst + first, src + first, last - first);
+            }
+            auto& [wf, wl] = cm.written[static_cast<size_t>(p.y + y)];
+            wf = std::min(wf, p.x + first);
+            wl = std::max(wl, p.x + last);
+        }
+    }
+}
+
+void TilemapRenderer::CopyPicture(const ChunkMesh& cm) {
+    const float px = static_cast<float>(cm.copyX), py = static_cast<float>(cm.copyY);
+    const float w = static_cast<float>(cm.picture->width()), h = static_cast<float>(cm.picture->height());
+    const Vertex2D quad[4] = {{{px, py}, {0, 0}, Color::white()},
+                              {{px + w, py}, {1, 0}, Color::white()},
+                              {{px + w, py + h}, {1, 1}, Color::white()},
+                              {{px, py + h}, {0, 1}, Color::white()}};
+    Draw2D::DrawGeometry(quad, 4, kQuad, 6, cm.picture.get(), nullptr, BlendMode::Alpha, false);
+    copiesQueued_ = true;
+}
+
+void TilemapRenderer::FlushQueuedCopies() {
+    if (!copiesQueued_) return;
+    Draw2D::Flush();
+    copiesQueued_ = false;
 }
 
 void TilemapRenderer::ReleasePicture(ChunkMesh& cm) {

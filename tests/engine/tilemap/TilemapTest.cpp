@@ -8,10 +8,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/Material.h"
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -135,13 +137,14 @@ TEST_F(TilemapTest, RendererDrawsOnlyVisibleChunksAndRebuildsOnlyChangedOnes) {
     EXPECT_EQ(lit, 32 * 4) << "the drawn chunk's cells, two rows of two pixels";
 }
 
-// A tile with busy art (clear, half-clear and opaque texels), so that any stale or shifted pixel shows.
-std::shared_ptr<PlainTile> NoisyTile(uint32_t seed) {
+// A tile with busy art (clear, half-clear and opaque texels, or opaque ones only), so that any stale or shifted
+// pixel shows.
+std::shared_ptr<PlainTile> NoisyTile(uint32_t seed, bool opaque = false) {
     std::mt19937 rng(seed);
     auto texture = Texture::Create(8, 8);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const float a = (x + y) % 5 == 0 ? 0.0f : (x * y) % 3 == 0 ? 0.5f : 1.0f;
+            const float a = opaque ? 1.0f : (x + y) % 5 == 0 ? 0.0f : (x * y) % 3 == 0 ? 0.5f : 1.0f;
             texture->SetPixel(x, y, Color{(rng() % 256) / 255.0f, (rng() % 256) / 255.0f, (rng() % 256) / 255.0f, a});
         }
     }
@@ -205,34 +208,39 @@ PixelBuffer Settle(TilemapRenderer& renderer, const RenderContext& ctx, const Pi
 
 struct PictureChange {
     const char* name;
-    // Changes the map, the renderer or the view between two frames.
-    std::function<void(Tilemap&, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>&)> apply;
+    // Changes the map, the renderer or the view (of ppu pixels a cell) between two frames.
+    std::function<void(Tilemap&, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>&, float ppu)>
+        apply;
     bool redraws = true;  // false: the pictures only move by whole pixels and are copied to their new place
 };
 
-class TilemapPictures : public TilemapTest, public ::testing::WithParamInterface<PictureChange> {};
+class TilemapPictures : public TilemapTest,
+                        public ::testing::WithParamInterface<std::tuple<PictureChange, float>> {};
 
 // A camera at rest makes chunk pictures and copies them; the very next frame after a change must show the change
-// (what the tiles drawn directly show, within a level of a channel), never the picture of before.
+// (what the tiles drawn directly show, within a level of a channel), never the picture of before. At 8 pixels a
+// cell the pictures are put together from stamps; at 7.3 no two columns of cells fall alike on the pixel grid, and
+// the pictures are drawn whole.
 TEST_P(TilemapPictures, TheFrameAfterAChangeShowsIt) {
+    const auto& [change, ppu] = GetParam();
     auto rock = NoisyTile(1), moss = NoisyTile(2);
     Paint(-20, -12, 40, 3, rock);  // four chunks across, two down, under the view's middle
     auto* renderer = object_->AddComponent<TilemapRenderer>();
-    RenderContext ctx = View(7.3f, 10.37f, 1.21f);
+    RenderContext ctx = View(ppu, 10.37f, 1.21f);
     const PixelBuffer before = Frame(*renderer, ctx, false);
     Settle(*renderer, ctx, &before);
     ASSERT_GT(renderer->lastDrawnChunks(), 3);
     ASSERT_EQ(renderer->lastCopiedChunks(), renderer->lastDrawnChunks()) << "a camera at rest copies pictures";
     EXPECT_GT(Changed(before, PixelBuffer(160, 120, 0xFF336699u)), 5000) << "the tiles cover the view";
 
-    GetParam().apply(*map_, *renderer, ctx, moss);
+    const int builds = renderer->pictureBuilds();
+    change.apply(*map_, *renderer, ctx, moss, ppu);
     const PixelBuffer next = Frame(*renderer, ctx, true);
     const PixelBuffer truth = Frame(*renderer, ctx, false);
     EXPECT_GT(Changed(truth, before), 20) << "the change shows in the tiles";
     EXPECT_LE(Largest(next, truth), 1) << "the frame after the change";
-    const int builds = renderer->pictureBuilds();
     Settle(*renderer, ctx, &truth);
-    if (GetParam().redraws) {
+    if (change.redraws) {
         EXPECT_GT(renderer->pictureBuilds(), builds) << "the pictures are drawn again for the new look";
     } else {
         EXPECT_EQ(renderer->pictureBuilds(), builds) << "the pictures are only moved";
@@ -242,33 +250,102 @@ TEST_P(TilemapPictures, TheFrameAfterAChangeShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, TilemapPictures,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         PictureChange{"RepaintedCell",
-                      [](Tilemap& map, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>& moss) {
+                      [](Tilemap& map, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>& moss, float) {
                           map.SetTile({11, 1, 0}, moss);
                       }},
         PictureChange{"ErasedCell",
-                      [](Tilemap& map, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>&) {
+                      [](Tilemap& map, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>&, float) {
                           map.SetTile({9, 2, 0}, nullptr);
                       }},
         PictureChange{"CameraScale",
-                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&) {
-                          ctx = View(9.1f, 10.37f, 1.21f);
+                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&, float ppu) {
+                          ctx = View(ppu * 1.25f, 10.37f, 1.21f);
                       }},
         PictureChange{"RendererColour",
-                      [](Tilemap&, TilemapRenderer& renderer, RenderContext&, const std::shared_ptr<PlainTile>&) {
+                      [](Tilemap&, TilemapRenderer& renderer, RenderContext&, const std::shared_ptr<PlainTile>&, float) {
                           renderer.color = Color{1.0f, 0.5f, 0.25f, 0.8f};
                       }},
         PictureChange{"FractionOfAPixel",
-                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&) {
-                          ctx = View(7.3f, 10.37f + 0.45f / 7.3f, 1.21f);
+                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&, float ppu) {
+                          ctx = View(ppu, 10.37f + 0.45f / ppu, 1.21f);
+                      }},
+        PictureChange{"MaterialTint",
+                      [](Tilemap&, TilemapRenderer& renderer, RenderContext&, const std::shared_ptr<PlainTile>&, float) {
+                          auto material = Material::Create();
+                          material->SetColor(Color{1.0f, 0.6f, 0.3f, 0.9f});
+                          renderer.SetSharedMaterial(material);
+                      }},
+        PictureChange{"TextureEdited",
+                      [](Tilemap& map, TilemapRenderer&, RenderContext&, const std::shared_ptr<PlainTile>&, float) {
+                          Texture& texture = *map.GetSprite({11, 1, 0})->texture();
+                          for (int x = 0; x < 8; ++x) texture.SetPixel(x, 3, Color{0.1f, 0.9f, 0.2f, 1.0f});
+                          texture.Apply();
                       }},
         PictureChange{"WholePixels",
-                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&) {
+                      [](Tilemap&, TilemapRenderer&, RenderContext& ctx, const std::shared_ptr<PlainTile>&, float) {
                           ctx.worldToPixel = Matrix2D::Translate({3.0f, -2.0f}) * ctx.worldToPixel;
                       },
                       false}),
-    [](const ::testing::TestParamInfo<PictureChange>& param) { return std::string(param.param.name); });
+                       ::testing::Values(7.3f, 8.0f)),
+    [](const ::testing::TestParamInfo<std::tuple<PictureChange, float>>& param) {
+        return std::string(std::get<0>(param.param).name) + (std::get<1>(param.param) == 8.0f ? "Stamps" : "Whole");
+    });
+
+struct PanCase {
+    const char* name;
+    float ppu;          // pixels a cell
+    bool copies;        // whether the panning camera copies pictures (else the chunks draw their tiles)
+};
+
+class TilemapPanning : public TilemapTest, public ::testing::WithParamInterface<PanCase> {};
+
+// A camera moving by fractions of a pixel (the follow camera): each frame must show what the tiles drawn directly
+// show, within a level of a channel, whether its chunks copy pictures put together from stamps of their tiles or
+// draw the tiles. The map mixes two tiles, leaves holes, and has a third whose half-clear art is larger than its
+// cell, so stamps lie over each other and over the background. Below them an opaque ground with holes.
+TEST_P(TilemapPanning, EveryFrameShowsTheTiles) {
+    auto rock = NoisyTile(1), moss = NoisyTile(2), big = NoisyTile(3), ground = NoisyTile(4, true);
+    big->sprite = Sprite::Create(big->sprite->texture(), {0.5f, 0.5f}, 5.0f);  // 1.6 cells wide
+    Paint(-20, -12, 40, 3, rock);
+    Paint(-20, -12, 40, -3, ground);
+    for (int x = -20; x <= 40; x += 6) map_->SetTile({x, -4 - (x / 6) % 3, 0}, nullptr);
+    for (int x = -20; x <= 40; x += 3) map_->SetTile({x, (x * 7) % 5 - 2, 0}, moss);
+    for (int x = -19; x <= 40; x += 4) map_->SetTile({x, 1, 0}, nullptr);
+    for (int x = -18; x <= 40; x += 5) map_->SetTile({x, 2, 0}, big);
+    auto* renderer = object_->AddComponent<TilemapRenderer>();
+    const float ppu = GetParam().ppu;
+    // Offsets of the camera in pixels: steps a panning camera makes, round and back, and one frame at rest.
+    const float steps[][2] = {{0.0f, 0.0f},  {0.13f, 0.0f},  {0.5f, 0.25f}, {0.77f, 0.5f},  {0.999f, 0.75f},
+                              {1.25f, 1.0f}, {1.25f, 1.0f},  {3.6f, -0.4f}, {-2.37f, 0.31f}, {0.0f, 0.0f}};
+    int copying = 0;
+    for (const auto& step : steps) {
+        const RenderContext ctx = View(ppu, 10.37f + step[0] / ppu, 1.21f + step[1] / ppu);
+        const PixelBuffer frame = Frame(*renderer, ctx, true);
+        const int drawn = renderer->lastDrawnChunks(), copied = renderer->lastCopiedChunks();
+        const PixelBuffer truth = Frame(*renderer, ctx, false);
+        EXPECT_LE(Largest(frame, truth), 1) << "offset " << step[0] << ", " << step[1];
+        EXPECT_GT(Changed(truth, PixelBuffer(160, 120, 0xFF336699u)), 5000) << "the tiles cover the view";
+        ASSERT_GT(drawn, 3);
+        copying += copied == drawn ? 1 : 0;
+    }
+    if (GetParam().copies) {
+        EXPECT_EQ(copying, static_cast<int>(std::size(steps))) << "every frame copies every chunk's picture";
+        EXPECT_GT(renderer->pictureComposes(), 0);
+    } else {
+        EXPECT_EQ(renderer->pictureComposes(), 0) << "no stamps are made where tiles do not share them";
+        EXPECT_LE(copying, 1) << "only the frame after the one at rest copies pictures";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TilemapPanning,
+                         ::testing::Values(PanCase{"OneTexelAPixel", 8.0f, true},
+                                           PanCase{"SmallerThanTheArt", 6.0f, true},
+                                           PanCase{"LargerThanTheArt", 13.0f, true},
+                                           PanCase{"HalfPixels", 7.5f, true},
+                                           PanCase{"EveryColumnElsewhere", 7.3f, false}),
+                         [](const ::testing::TestParamInfo<PanCase>& param) { return std::string(param.param.name); });
 
 // Pictures are memory; those of chunks long off screen are given back, those on screen are kept.
 TEST_F(TilemapTest, PicturesOfChunksLongOffScreenAreReleased) {
