@@ -1,8 +1,7 @@
 #include "engine/runtime/Runtime.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -250,6 +249,9 @@ std::vector<std::unique_ptr<GameObject>>* OwnerOf(GameObject* go) {
 // owner's list in one pass per list, then freed in queue order. Taking each out on its own shifted the whole list
 // every time, so destroying n roots cost n squared. Until the pass, a torn-down object is still listed, but it
 // is marked and its token is cut, and every walk over the lists passes over such objects.
+// Which entries go is looked up in one sorted array rather than in hash sets and a map of the taken objects: with
+// a node allocated and freed per object, those cost more than the rest of the runtime's share of a large batch.
+// A child torn down with its parent is marked too but not listed here: it stays with its parent and goes with it.
 void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
     std::vector<GameObject*> dying;
     for (Object* o : queue) {
@@ -263,15 +265,31 @@ void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
         dying.push_back(go);
     }
     if (dying.empty()) return;
-    std::unordered_set<const GameObject*> gone(dying.begin(), dying.end());
-    std::unordered_set<std::vector<std::unique_ptr<GameObject>>*> owners;
-    for (GameObject* go : dying) owners.insert(OwnerOf(go));
-    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
+    struct Dying {
+        const GameObject* object;
+        std::unique_ptr<GameObject> taken;  // out of its owner's list, until it is freed in queue order
+    };
+    std::vector<Dying> gone;
+    gone.reserve(dying.size());
+    for (GameObject* go : dying) gone.push_back({go, nullptr});
+    const std::less<const GameObject*> before;
+    std::sort(gone.begin(), gone.end(), [&](const Dying& a, const Dying& b) { return before(a.object, b.object); });
+    const auto find = [&](const GameObject* go) -> Dying* {
+        auto it = std::lower_bound(gone.begin(), gone.end(), go,
+                                   [&](const Dying& d, const GameObject* key) { return before(d.object, key); });
+        return it != gone.end() && it->object == go ? &*it : nullptr;
+    };
+    std::vector<std::vector<std::unique_ptr<GameObject>>*> owners;
+    owners.reserve(dying.size());
+    for (GameObject* go : dying) owners.push_back(OwnerOf(go));
+    std::sort(owners.begin(), owners.end(), std::less<>());
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
     for (auto* owner : owners) {
+        if (!owner) continue;
         auto keep = owner->begin();
         for (auto& entry : *owner) {
-            if (gone.count(entry.get())) {
-                taken.emplace(entry.get(), std::move(entry));
+            if (Dying* d = find(entry.get())) {
+                d->taken = std::move(entry);
             } else {
                 *keep++ = std::move(entry);
             }
@@ -280,7 +298,7 @@ void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
     }
     for (GameObject* go : dying) {
         A::parent(*go) = nullptr;
-        taken.erase(go);  // freed here, in queue order
+        find(go)->taken.reset();  // freed here, in queue order
     }
 }
 
