@@ -249,10 +249,11 @@ std::vector<std::unique_ptr<GameObject>>* OwnerOf(GameObject* go) {
 // owner's list in one pass per list, then freed in queue order. Taking each out on its own shifted the whole list
 // every time, so destroying n roots cost n squared. Until the pass, a torn-down object is still listed, but it
 // is marked and its token is cut, and every walk over the lists passes over such objects.
-// Which entries go is looked up in one sorted array rather than in hash sets and a map of the taken objects: with
-// a node allocated and freed per object, those cost more than the rest of the runtime's share of a large batch.
-// A child torn down with its parent is marked too but not listed here: it stays with its parent and goes with it.
+// Which entries go is told by a state on the object itself, not by hash sets and a map of the taken objects:
+// a node allocated and freed per object cost more than the rest of the runtime's share of a large batch. A child
+// torn down with its parent is marked too but is not listed: it stays with its parent and is freed with it.
 void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
+    using Pass = A::DestroyPass;
     std::vector<GameObject*> dying;
     for (Object* o : queue) {
         if (!o->lifeToken()->object) continue;
@@ -265,31 +266,20 @@ void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
         dying.push_back(go);
     }
     if (dying.empty()) return;
-    struct Dying {
-        const GameObject* object;
-        std::unique_ptr<GameObject> taken;  // out of its owner's list, until it is freed in queue order
-    };
-    std::vector<Dying> gone;
-    gone.reserve(dying.size());
-    for (GameObject* go : dying) gone.push_back({go, nullptr});
-    const std::less<const GameObject*> before;
-    std::sort(gone.begin(), gone.end(), [&](const Dying& a, const Dying& b) { return before(a.object, b.object); });
-    const auto find = [&](const GameObject* go) -> Dying* {
-        auto it = std::lower_bound(gone.begin(), gone.end(), go,
-                                   [&](const Dying& d, const GameObject* key) { return before(d.object, key); });
-        return it != gone.end() && it->object == go ? &*it : nullptr;
-    };
+    for (GameObject* go : dying) A::destroyPass(*go) = Pass::Listed;
     std::vector<std::vector<std::unique_ptr<GameObject>>*> owners;
-    owners.reserve(dying.size());
-    for (GameObject* go : dying) owners.push_back(OwnerOf(go));
+    for (GameObject* go : dying) {
+        auto* owner = OwnerOf(go);
+        if (owner && (owners.empty() || owners.back() != owner)) owners.push_back(owner);
+    }
     std::sort(owners.begin(), owners.end(), std::less<>());
     owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
     for (auto* owner : owners) {
-        if (!owner) continue;
         auto keep = owner->begin();
         for (auto& entry : *owner) {
-            if (Dying* d = find(entry.get())) {
-                d->taken = std::move(entry);
+            if (A::destroyPass(*entry) == Pass::Listed) {
+                A::destroyPass(*entry) = Pass::Taken;
+                (void)entry.release();  // owned by the loop below from here
             } else {
                 *keep++ = std::move(entry);
             }
@@ -298,7 +288,11 @@ void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
     }
     for (GameObject* go : dying) {
         A::parent(*go) = nullptr;
-        find(go)->taken.reset();  // freed here, in queue order
+        if (A::destroyPass(*go) == Pass::Taken) {
+            delete go;  // freed here, in queue order
+        } else {
+            A::destroyPass(*go) = Pass::None;  // not found where it was listed: left as it was
+        }
     }
 }
 
