@@ -123,6 +123,10 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
+    // Where the object stands in the runtime's end-of-frame destroy pass while one is under way: listed to go,
+    // then taken out of its owner's list; none otherwise (see DestroyQueued in Runtime.cpp).
+    enum class DestroyPass : unsigned char { None, Listed, Taken };
+    DestroyPass destroyPass_ = DestroyPass::None;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;

@@ -40,6 +40,8 @@ struct ObjectAccess {
     static std::vector<std::unique_ptr<GameObject>>& children(GameObject& g) { return g.children_; }
     static GameObject*& parent(GameObject& g) { return g.parent_; }
     static Scene*& scene(GameObject& g) { return g.scene_; }
+    using DestroyPass = GameObject::DestroyPass;
+    static DestroyPass& destroyPass(GameObject& g) { return g.destroyPass_; }
 
     // Scene
     static std::vector<std::unique_ptr<GameObject>>& roots(Scene& s) { return s.roots_; }

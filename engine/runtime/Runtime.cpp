@@ -1,8 +1,7 @@
 #include "engine/runtime/Runtime.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -250,7 +249,11 @@ std::vector<std::unique_ptr<GameObject>>* OwnerOf(GameObject* go) {
 // owner's list in one pass per list, then freed in queue order. Taking each out on its own shifted the whole list
 // every time, so destroying n roots cost n squared. Until the pass, a torn-down object is still listed, but it
 // is marked and its token is cut, and every walk over the lists passes over such objects.
+// Which entries go is told by a state on the object itself, not by hash sets and a map of the taken objects:
+// a node allocated and freed per object cost more than the rest of the runtime's share of a large batch. A child
+// torn down with its parent is marked too but is not listed: it stays with its parent and is freed with it.
 void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
+    using Pass = A::DestroyPass;
     std::vector<GameObject*> dying;
     for (Object* o : queue) {
         if (!o->lifeToken()->object) continue;
@@ -263,15 +266,20 @@ void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
         dying.push_back(go);
     }
     if (dying.empty()) return;
-    std::unordered_set<const GameObject*> gone(dying.begin(), dying.end());
-    std::unordered_set<std::vector<std::unique_ptr<GameObject>>*> owners;
-    for (GameObject* go : dying) owners.insert(OwnerOf(go));
-    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
+    for (GameObject* go : dying) A::destroyPass(*go) = Pass::Listed;
+    std::vector<std::vector<std::unique_ptr<GameObject>>*> owners;
+    for (GameObject* go : dying) {
+        auto* owner = OwnerOf(go);
+        if (owner && (owners.empty() || owners.back() != owner)) owners.push_back(owner);
+    }
+    std::sort(owners.begin(), owners.end(), std::less<>());
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
     for (auto* owner : owners) {
         auto keep = owner->begin();
         for (auto& entry : *owner) {
-            if (gone.count(entry.get())) {
-                taken.emplace(entry.get(), std::move(entry));
+            if (A::destroyPass(*entry) == Pass::Listed) {
+                A::destroyPass(*entry) = Pass::Taken;
+                (void)entry.release();  // owned by the loop below from here
             } else {
                 *keep++ = std::move(entry);
             }
@@ -280,7 +288,11 @@ void DestroyQueued(Runtime::Impl& impl, const std::vector<Object*>& queue) {
     }
     for (GameObject* go : dying) {
         A::parent(*go) = nullptr;
-        taken.erase(go);  // freed here, in queue order
+        if (A::destroyPass(*go) == Pass::Taken) {
+            delete go;  // freed here, in queue order
+        } else {
+            A::destroyPass(*go) = Pass::None;  // not found where it was listed: left as it was
+        }
     }
 }
 

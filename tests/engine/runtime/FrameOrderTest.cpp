@@ -47,6 +47,19 @@ public:
     void Start() override { Calls().push_back("StartOnly.Start"); }
 };
 
+std::vector<std::string>& Freed() {
+    static std::vector<std::string> freed;
+    return freed;
+}
+
+// Says when its object is freed.
+class FreeRecorder : public Behaviour {
+public:
+    ~FreeRecorder() override { Freed().push_back(label); }
+    void Awake() override { label = name(); }
+    std::string label;
+};
+
 int CountOf(const std::string& call) {
     int n = 0;
     for (auto& c : Calls()) n += c == call ? 1 : 0;
@@ -161,6 +174,49 @@ TEST_F(FrameOrderTest, DestroyingManyObjectsInOneFrameKeepsTheRestInOrder) {
     std::vector<std::string> children;
     for (int i = 0; i < parent->transform()->childCount(); ++i) children.push_back(parent->transform()->GetChild(i)->name());
     EXPECT_EQ(children, (std::vector<std::string>{"K0", "K2", "K4", "K6", "K8"}));
+}
+
+// A child destroyed before its parent in the same frame goes on its own, first; the parent's other children go
+// with the parent; the roots between are freed in the order destroyed, and the objects left keep their place and
+// go normally in a later frame.
+TEST_F(FrameOrderTest, AChildDestroyedBeforeItsParentInOneFrameIsTornDownAndFreedOnceInQueueOrder) {
+    GameObject* p = GameObject::Create("P");
+    GameObject* k0 = GameObject::Create("K0", p->transform());
+    GameObject* k1 = GameObject::Create("K1", p->transform());
+    GameObject* r = GameObject::Create("R");
+    GameObject* s = GameObject::Create("S");
+    for (GameObject* go : {p, k0, k1, r, s}) {
+        go->AddComponent<Recorder>();
+        go->AddComponent<FreeRecorder>();
+    }
+    Ref<GameObject> refs[] = {Ref<GameObject>(p), Ref<GameObject>(k0), Ref<GameObject>(k1), Ref<GameObject>(r)};
+    Frames(1);
+    Calls().clear();
+    Freed().clear();
+    Destroy(k1);
+    Destroy(r);
+    Destroy(p);
+    Destroy(k0);  // already going with its parent
+    Frames(1);
+    std::vector<std::string> destroyed;
+    for (const auto& c : Calls()) {
+        if (c.size() > 10 && c.compare(c.size() - 10, 10, ".OnDestroy") == 0) destroyed.push_back(c);
+    }
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"K1.OnDestroy", "R.OnDestroy", "K0.OnDestroy", "P.OnDestroy"}));
+    EXPECT_EQ(Freed(), (std::vector<std::string>{"K1", "R", "K0", "P"}));
+    for (const Ref<GameObject>& ref : refs) EXPECT_FALSE(ref);
+    auto rootNames = [] {
+        std::vector<std::string> names;
+        for (GameObject* root : Runtime::Get().activeScene()->GetRootGameObjects()) names.push_back(root->name());
+        return names;
+    };
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"S"}));
+
+    Freed().clear();
+    Destroy(s);
+    Frames(1);
+    EXPECT_EQ(Freed(), (std::vector<std::string>{"S"}));
+    EXPECT_TRUE(rootNames().empty());
 }
 
 TEST_F(FrameOrderTest, DelayedDestroyWaitsForGameTime) {
