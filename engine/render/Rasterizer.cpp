@@ -711,27 +711,7 @@ void RunCopySpan(const Span& s) {
     if constexpr (Blend == BlendMode::Opaque) {
         std::copy(src, src + s.count, dst);
     } else {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        int i = 0;
-        for (; i + 4 <= s.count; i += 4) {
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;
-            __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) == 0xFFFF) {
-                _mm_storeu_si128(out, p);
-                continue;
-            }
-            const __m128i d = _mm_loadu_si128(out);
-            const __m128i lo = Over2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(p, zero));
-            const __m128i hi = Over2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(p, zero));
-            _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
-        }
-        for (; i < s.count; ++i) {
-            const uint32_t p = src[i];
-            if (p == 0) continue;
-            dst[i] = (p >> 24) == 255u ? p : Over(dst[i], p);
-        }
+        Rasterizer::LayRowOver(dst, src, s.count);
     }
 }
 
@@ -1372,6 +1352,32 @@ void Rasterizer::FillRect(PixelBuffer& target, int x0, int y0, int x1, int y1, C
         } else if (p != 0) {
             for (int x = x0; x < x1; ++x) row[x] = blend == BlendMode::Additive ? AddSaturate(row[x], p) : Over(row[x], p);
         }
+    }
+}
+
+void Rasterizer::LayRowOver(uint32_t* dst, const uint32_t* src, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;
+        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) == 0xFFFF) {
+            _mm_storeu_si128(out, p);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = Over2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(p, zero));
+        const __m128i hi = Over2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(p, zero));
+        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = src[i];
+        if (p == 0) continue;
+        dst[i] = (p >> 24) == 255u ? p : Over(dst[i], p);
     }
 }
 

@@ -78,6 +78,9 @@ public:
     static bool SetVectorSpans(bool on);
     static void FillRect(PixelBuffer& target, int x0, int y0, int x1, int y1, Color color, BlendMode blend,
                          const RasterState* clip = nullptr);
+    // Lays n premultiplied pixels over a row, as a picture drawn at one texel a pixel is blended: clear ones leave
+    // the row, opaque ones replace it, the rest are blended "over" (four at a time where SSE2 is there).
+    static void LayRowOver(uint32_t* dst, const uint32_t* src, int n);
 };
 
 }  // namespace engine

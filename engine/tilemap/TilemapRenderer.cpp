@@ -5,10 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/reflect/Reflect.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -35,52 +31,6 @@ constexpr int kPictureBuildsPerRender = 2;
 // ones every frame; a few hundred cover a screenful at a time).
 constexpr size_t kStampsKept = 512;
 constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-
-// d over s for premultiplied pixels, rounded as the rasterizer's "over" rounds, so that a stamp laid over a picture
-// gives the pixel the tile drawn there would.
-inline uint32_t Over(uint32_t d, uint32_t s) {
-    constexpr uint32_t kLow = 0x00FF00FFu;
-    const uint32_t ia = 255u - (s >> 24);
-    uint32_t rb = (d & kLow) * ia;
-    rb = ((rb + 0x00800080u + ((rb >> 8) & kLow)) >> 8) & kLow;
-    uint32_t ag = ((d >> 8) & kLow) * ia;
-    ag = (ag + 0x00800080u + ((ag >> 8) & kLow)) & 0xFF00FF00u;
-    return s + (rb | ag);
-}
-
-// Lays n pixels of a stamp row over a picture row: clear ones leave it, opaque ones replace it.
-void LayOver(uint32_t* dst, const uint32_t* src, int n) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
-    auto over2 = [&](__m128i d, __m128i p) {
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(p, 0xFF), 0xFF);
-        __m128i x = _mm_mullo_epi16(d, _mm_sub_epi16(c255, a));
-        x = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, c128), _mm_srli_epi16(x, 8)), 8);
-        return _mm_add_epi16(x, p);
-    };
-    for (; i + 4 <= n; i += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;
-        __m128i* out = reinterpret_cast<__m128i*>(dst + i);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha), alpha)) == 0xFFFF) {
-            _mm_storeu_si128(out, p);
-            continue;
-        }
-        const __m128i d = _mm_loadu_si128(out);
-        const __m128i lo = over2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(p, zero));
-        const __m128i hi = over2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(p, zero));
-        _mm_storeu_si128(out, _mm_packus_epi16(lo, hi));
-    }
-#endif
-    for (; i < n; ++i) {
-        const uint32_t p = src[i];
-        if (p == 0) continue;
-        dst[i] = (p >> 24) == 255u ? p : Over(dst[i], p);
-    }
-}
 
 inline uint32_t Bits(float f) {
     uint32_t u;
@@ -549,7 +499,8 @@ void TilemapRenderer::LayDown(ChunkMesh& cm) {
             if (r.opaque) {
                 std::memcpy(dst + first, src + first, static_cast<size_t>(last - first) * sizeof(uint32_t));
             } else {
-                LayOver(dst + first, src + first, last - first);
+                // Blended as the rasterizer lays a picture, so a stamp gives the pixels the tile drawn there would.
+                Rasterizer::LayRowOver(dst + first, src + first, last - first);
             }
             auto& [wf, wl] = cm.written[static_cast<size_t>(p.y + y)];
             wf = std::min(wf, p.x + first);
