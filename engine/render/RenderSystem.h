@@ -7,9 +7,6 @@
 #include "engine/render/PixelBuffer.h"
 #include "engine/runtime/EngineSystem.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
-
 namespace engine {
 
 class Camera;
@@ -44,7 +41,7 @@ public:
 
     // Renders one camera now into its target texture or the screen.
     void RenderCamera(Camera& camera);
-    // Hands the screen picture to the display's renderer.
+    // Hands the screen buffer to the display (which shows and screenshots it; no copy headless).
     void Present();
 
     void Render() override;
@@ -67,7 +64,8 @@ private:
         DrawHook draw;
     };
     void RunHooks(const Camera* camera);
-    void ReleasePresentTexture();
+    // Fits the screen buffer to the screen (new pixels: fill) and tells the display where it went.
+    void ResizeScreen(uint32_t fill);
 
     std::vector<Renderer*> renderers_;
     std::vector<Camera*> cameras_;
@@ -76,10 +74,6 @@ private:
     uint64_t nextSequence_ = 1;
     PixelBuffer screen_;
     bool drawScreen_ = true;
-    SDL_Renderer* presentRenderer_ = nullptr;
-    SDL_Texture* presentTexture_ = nullptr;
-    int presentWidth_ = 0;
-    int presentHeight_ = 0;
 };
 
 }  // namespace engine
