@@ -33,6 +33,8 @@ struct DisplayState {
     SDL_Texture* texture = nullptr;
     int textureW = 0;
     int textureH = 0;
+    uint32_t* locked = nullptr;  // the texture's pixels while LockFrame holds them
+    uint32_t* texturePixels = nullptr;  // where they were last locked
     // The frame as SetFrame handed it over.
     const uint32_t* frame = nullptr;
     int frameW = 0;
@@ -183,6 +185,7 @@ bool Display::Init(int width, int height, bool headless, const std::string& titl
 
 void Display::Shutdown() {
     DisplayState& s = S();
+    if (s.locked) SDL_UnlockTexture(s.texture);
     if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
     if (s.window) SDL_DestroyWindow(s.window);
@@ -286,23 +289,37 @@ namespace {
 
 // The frame's one copy on its way to the window: into the streaming texture, in bands on the render workers,
 // then drawn over the whole output.
-void ShowFrame(DisplayState& s) {
-    if (!s.frame) return;
-    if (!s.texture || s.textureW != s.frameW || s.textureH != s.frameH) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
-        s.textureW = s.textureH = 0;
-        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.frameW,
-                                      s.frameH);
-        if (!s.texture) {
-            static bool reported = false;
-            if (!reported) Log::Error(std::string("Cannot show the frame: ") + SDL_GetError());
-            reported = true;
-            return;
-        }
-        SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
-        s.textureW = s.frameW;
-        s.textureH = s.frameH;
+bool FitTexture(DisplayState& s, int w, int h) {
+    if (s.texture && s.textureW == w && s.textureH == h) return true;
+    if (s.locked) SDL_UnlockTexture(s.texture);
+    s.locked = nullptr;
+    // A frame drawn into the old texture goes with it.
+    if (s.frame && s.frame == s.texturePixels) s.frame = nullptr;
+    s.texturePixels = nullptr;
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.textureW = s.textureH = 0;
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!s.texture) {
+        static bool reported = false;
+        if (!reported) Log::Error(std::string("Cannot show the frame: ") + SDL_GetError());
+        reported = true;
+        return false;
     }
+    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+    s.textureW = w;
+    s.textureH = h;
+    return true;
+}
+
+void ShowFrame(DisplayState& s) {
+    if (s.locked) {
+        // Drawn in place: nothing to copy.
+        SDL_UnlockTexture(s.texture);
+        s.locked = nullptr;
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+        return;
+    }
+    if (!s.frame || !FitTexture(s, s.frameW, s.frameH)) return;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
@@ -323,6 +340,24 @@ void ShowFrame(DisplayState& s) {
 }
 
 }  // namespace
+
+uint32_t* Display::LockFrame(int width, int height) {
+    DisplayState& s = S();
+    if (!s.renderer || !s.window || width <= 0 || height <= 0) return nullptr;
+    if (s.locked && s.textureW == width && s.textureH == height) return s.locked;
+    if (!FitTexture(s, width, height)) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    if (pitch != width * 4) {
+        SDL_UnlockTexture(s.texture);
+        return nullptr;
+    }
+    s.locked = s.texturePixels = static_cast<uint32_t*>(pixels);
+    return s.locked;
+}
+
+uint32_t* Display::lockedFrame() { return S().locked; }
 
 void Display::Present() {
     DisplayState& s = S();

@@ -51,6 +51,11 @@ public:
     // The frame Present shows and screenshots read: rows from the top, PixelBuffer's 0xAARRGGBB pixels. The
     // caller keeps it alive and calls again whenever it moves; null forgets it (screenshots are then black).
     static void SetFrame(const uint32_t* pixels, int width, int height);
+    // With a window, the frame can be drawn straight into the window's texture: its pixels (rows packed, held
+    // until Present), or null when there is no window or the texture's rows are not packed (draw elsewhere and
+    // SetFrame). lockedFrame: those pixels while held, else null.
+    static uint32_t* LockFrame(int width, int height);
+    static uint32_t* lockedFrame();
     static void Present();
     // Writes the frame (SetFrame) as a PNG.
     static bool SaveScreenshot(const std::string& path, std::string* error);

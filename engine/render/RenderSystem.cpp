@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -181,6 +182,7 @@ void RenderSystem::Render() {
     const bool screenWanted = drawScreen_ && Display::initialized();
     const std::vector<Camera*> all = cameras();
     if (screenWanted) {
+        BorrowDisplayFrame();
         ResizeScreen(0);
         // Black behind everything, unless the first camera that draws to the screen clears it anyway.
         auto first = std::find_if(all.begin(), all.end(), [](Camera* c) { return !c->targetTexture; });
@@ -210,7 +212,34 @@ void RenderSystem::Render() {
 
 void RenderSystem::EndFrame() { Gizmos::Clear(); }
 
+PixelBuffer& RenderSystem::screen() {
+    DropStaleScreen();
+    return screen_;
+}
+
+void RenderSystem::DropStaleScreen() {
+    if (screenInDisplay_ && Display::lockedFrame() != screen_.data()) {
+        screen_ = PixelBuffer();
+        screenInDisplay_ = false;
+    }
+}
+
+void RenderSystem::BorrowDisplayFrame() {
+    const int w = Screen::width(), h = Screen::height();
+    if (uint32_t* pixels = Display::LockFrame(w, h)) {
+        if (screen_.data() != pixels || screen_.width() != w || screen_.height() != h) {
+            // Not owned: the display keeps the texture (every frame clears what it draws into).
+            screen_ = PixelBuffer::AdoptMapped(w, h, std::shared_ptr<uint32_t>(pixels, [](uint32_t*) {}));
+            Present();
+        }
+        screenInDisplay_ = true;
+    } else {
+        DropStaleScreen();
+    }
+}
+
 void RenderSystem::ResizeScreen(uint32_t fill) {
+    DropStaleScreen();
     if (screen_.width() == Screen::width() && screen_.height() == Screen::height()) return;
     screen_.Resize(Screen::width(), Screen::height(), fill);
     // The display must never keep the buffer that moved.
@@ -231,6 +260,10 @@ void RenderSystem::OnReset() {
     hooks_.clear();
     Gizmos::Clear();
     RenderTexture::ClearPool();
+    if (screenInDisplay_) {
+        screen_ = PixelBuffer();
+        screenInDisplay_ = false;
+    }
     drawScreen_ = true;
 }
 

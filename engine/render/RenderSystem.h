@@ -29,8 +29,9 @@ public:
     void SetHookOrder(int id, int order);
     void RemoveHook(int id);
 
-    // The frame being drawn, at the screen's size.
-    PixelBuffer& screen() { return screen_; }
+    // The frame being drawn, at the screen's size. With a window it is drawn straight into the window's
+    // texture while that is held (from Render to the display's Present); outside it, into a buffer of our own.
+    PixelBuffer& screen();
     // Headless runs may skip drawing frames nobody will look at (render textures still draw).
     void SetDrawScreen(bool draw) { drawScreen_ = draw; }
     bool drawScreen() const { return drawScreen_; }
@@ -66,6 +67,9 @@ private:
     void RunHooks(const Camera* camera);
     // Fits the screen buffer to the screen (new pixels: fill) and tells the display where it went.
     void ResizeScreen(uint32_t fill);
+    // Draws this frame into the window's texture when the display lends it; lets go of it once it is no longer held.
+    void BorrowDisplayFrame();
+    void DropStaleScreen();
 
     std::vector<Renderer*> renderers_;
     std::vector<Camera*> cameras_;
@@ -74,6 +78,7 @@ private:
     uint64_t nextSequence_ = 1;
     PixelBuffer screen_;
     bool drawScreen_ = true;
+    bool screenInDisplay_ = false;  // screen_ holds the window texture's pixels
 };
 
 }  // namespace engine

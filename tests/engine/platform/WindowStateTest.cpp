@@ -3,6 +3,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,19 @@ TEST(WindowState, ScreenshotsAreTheFrameHandedToTheDisplayWithOrWithoutAWindow) 
         EXPECT_EQ(read(&w, &h), expected);
         EXPECT_EQ(w, 3);
         EXPECT_EQ(h, 2);
+        // Drawn straight into the window's texture (headless there is none): the same picture, and the texture
+        // is let go by Present.
+        uint32_t* pixels = Display::LockFrame(3, 2);
+        EXPECT_EQ(pixels == nullptr, headless);
+        if (pixels) {
+            std::copy(frame, frame + 6, pixels);
+            Display::SetFrame(pixels, 3, 2);
+            ASSERT_TRUE(Display::SaveScreenshot(path, &error)) << error;
+            EXPECT_EQ(read(&w, &h), expected);
+            EXPECT_EQ(Display::lockedFrame(), pixels);
+            Display::Present();
+            EXPECT_EQ(Display::lockedFrame(), nullptr);
+        }
         Display::Shutdown();
     }
     fs::remove_all(dir);
