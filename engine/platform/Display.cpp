@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/PicturesFolder.h"
 #include "engine/platform/PngWriter.h"
+#include "engine/render/RenderWorkers.h"
 #include "engine/storage/PlayerPrefs.h"
 
 namespace engine {
@@ -26,7 +29,16 @@ constexpr int kControllersAtPresent = 10;
 struct DisplayState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Surface* surface = nullptr;
+    // The window's copy of the frame, made again when the frame's size changes.
+    SDL_Texture* texture = nullptr;
+    int textureW = 0;
+    int textureH = 0;
+    uint32_t* locked = nullptr;  // the texture's pixels while LockFrame holds them
+    uint32_t* texturePixels = nullptr;  // where they were last locked
+    // The frame as SetFrame handed it over.
+    const uint32_t* frame = nullptr;
+    int frameW = 0;
+    int frameH = 0;
     int width = 1280;
     int height = 720;
     bool headless = true;
@@ -120,12 +132,8 @@ bool Display::Init(int width, int height, bool headless, const std::string& titl
         Shutdown();
         return false;
     };
-    if (headless) {
-        s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!s.surface) return fail("cannot make the headless surface");
-        s.renderer = SDL_CreateSoftwareRenderer(s.surface);
-        if (!s.renderer) return fail("cannot make the software renderer");
-    } else {
+    // Headless, nothing is made: the frame the game draws is all there is to see (and screenshot).
+    if (!headless) {
         // Game controllers start with the kControllersAtPresent-th frame instead: looking for them walks the
         // system's device lists, which the first frame need not wait for (pads present then are announced as
         // plugged in when the subsystem starts).
@@ -171,15 +179,15 @@ bool Display::Init(int width, int height, bool headless, const std::string& titl
         s.width = w;
         s.height = h;
     }
-    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
     s.initialized = true;
     return true;
 }
 
 void Display::Shutdown() {
     DisplayState& s = S();
+    if (s.locked) SDL_UnlockTexture(s.texture);
+    if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.surface) SDL_FreeSurface(s.surface);
     if (s.window) SDL_DestroyWindow(s.window);
     if (s.controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (s.sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -269,10 +277,93 @@ bool Display::PumpEvents() {
     return open;
 }
 
+void Display::SetFrame(const uint32_t* pixels, int width, int height) {
+    DisplayState& s = S();
+    const bool any = pixels && width > 0 && height > 0;
+    s.frame = any ? pixels : nullptr;
+    s.frameW = any ? width : 0;
+    s.frameH = any ? height : 0;
+}
+
+namespace {
+
+// The frame's one copy on its way to the window: into the streaming texture, in bands on the render workers,
+// then drawn over the whole output.
+bool FitTexture(DisplayState& s, int w, int h) {
+    if (s.texture && s.textureW == w && s.textureH == h) return true;
+    if (s.locked) SDL_UnlockTexture(s.texture);
+    s.locked = nullptr;
+    // A frame drawn into the old texture goes with it.
+    if (s.frame && s.frame == s.texturePixels) s.frame = nullptr;
+    s.texturePixels = nullptr;
+    if (s.texture) SDL_DestroyTexture(s.texture);
+    s.textureW = s.textureH = 0;
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!s.texture) {
+        static bool reported = false;
+        if (!reported) Log::Error(std::string("Cannot show the frame: ") + SDL_GetError());
+        reported = true;
+        return false;
+    }
+    SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+    s.textureW = w;
+    s.textureH = h;
+    return true;
+}
+
+void ShowFrame(DisplayState& s) {
+    if (s.locked) {
+        // Drawn in place: nothing to copy.
+        SDL_UnlockTexture(s.texture);
+        s.locked = nullptr;
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+        return;
+    }
+    if (!s.frame || !FitTexture(s, s.frameW, s.frameH)) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
+        const int rows = s.frameH;
+        const size_t rowBytes = static_cast<size_t>(s.frameW) * 4;
+        const int bands = std::max(1, std::min(RenderWorkers::count(), rows / 32));
+        RenderWorkers::Run(bands, [&](int band) {
+            for (int y = rows * band / bands; y < rows * (band + 1) / bands; ++y) {
+                std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                            s.frame + static_cast<size_t>(y) * static_cast<size_t>(s.frameW), rowBytes);
+            }
+        });
+        SDL_UnlockTexture(s.texture);
+    } else {
+        SDL_UpdateTexture(s.texture, nullptr, s.frame, s.frameW * 4);
+    }
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+}
+
+}  // namespace
+
+uint32_t* Display::LockFrame(int width, int height) {
+    DisplayState& s = S();
+    if (!s.renderer || !s.window || width <= 0 || height <= 0) return nullptr;
+    if (s.locked && s.textureW == width && s.textureH == height) return s.locked;
+    if (!FitTexture(s, width, height)) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) != 0) return nullptr;
+    if (pitch != width * 4) {
+        SDL_UnlockTexture(s.texture);
+        return nullptr;
+    }
+    s.locked = s.texturePixels = static_cast<uint32_t*>(pixels);
+    return s.locked;
+}
+
+uint32_t* Display::lockedFrame() { return S().locked; }
+
 void Display::Present() {
     DisplayState& s = S();
-    if (Input::GetKeyDown(KeyCode::F12) && s.renderer) SavePlayerScreenshot();
+    if (Input::GetKeyDown(KeyCode::F12) && s.initialized) SavePlayerScreenshot();
     if (!s.renderer || !s.window) return;
+    ShowFrame(s);
     // Read from Input rather than the raw events, so scripted runs can toggle too.
     const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
     if (Input::GetKeyDown(KeyCode::F11) || (alt && Input::GetKeyDown(KeyCode::Return))) SetFullscreen(!s.fullscreen);
@@ -326,17 +417,25 @@ std::string Display::SavePlayerScreenshot() {
 
 bool Display::SaveScreenshot(const std::string& path, std::string* error) {
     DisplayState& s = S();
-    if (!s.renderer) {
-        if (error) *error = "nothing to capture: no renderer";
+    if (!s.initialized) {
+        if (error) *error = "nothing to capture: no display";
         return false;
     }
-    std::vector<unsigned char> pixels(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 4);
-    if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), s.width * 4) != 0) {
-        if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
-        return false;
+    // Before any frame: a black picture of the display's size.
+    const int w = s.frame ? s.frameW : s.width, h = s.frame ? s.frameH : s.height;
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    if (s.frame) {
+        const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t p = s.frame[i];
+            rgba[i * 4 + 0] = static_cast<unsigned char>(p >> 16);
+            rgba[i * 4 + 1] = static_cast<unsigned char>(p >> 8);
+            rgba[i * 4 + 2] = static_cast<unsigned char>(p);
+            rgba[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
+        }
     }
     // Opaque screenshots: the frame's alpha channel means nothing to a viewer.
-    return WritePngRgb(path, pixels.data(), s.width, s.height, error);
+    return WritePngRgb(path, rgba.data(), w, h, error);
 }
 
 namespace {

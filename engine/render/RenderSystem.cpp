@@ -1,9 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <cstring>
+#include <memory>
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
@@ -122,9 +120,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
         if (!camera.targetTexture->IsCreated()) return;
         target = &camera.targetTexture->pixels();
     } else {
-        if (screen_.width() != Screen::width() || screen_.height() != Screen::height()) {
-            screen_.Resize(Screen::width(), Screen::height(), 0xFF000000u);
-        }
+        ResizeScreen(0xFF000000u);
         target = &screen_;
     }
     if (target->empty()) return;
@@ -186,9 +182,8 @@ void RenderSystem::Render() {
     const bool screenWanted = drawScreen_ && Display::initialized();
     const std::vector<Camera*> all = cameras();
     if (screenWanted) {
-        if (screen_.width() != Screen::width() || screen_.height() != Screen::height()) {
-            screen_.Resize(Screen::width(), Screen::height());
-        }
+        BorrowDisplayFrame();
+        ResizeScreen(0);
         // Black behind everything, unless the first camera that draws to the screen clears it anyway.
         auto first = std::find_if(all.begin(), all.end(), [](Camera* c) { return !c->targetTexture; });
         if (first == all.end() || (*first)->clearFlags != CameraClearFlags::SolidColor) {
@@ -217,55 +212,45 @@ void RenderSystem::Render() {
 
 void RenderSystem::EndFrame() { Gizmos::Clear(); }
 
-void RenderSystem::ReleasePresentTexture() {
-    // Textures die with their renderer; only destroy ours while that renderer is still the live one.
-    if (presentTexture_ && presentRenderer_ == Display::renderer()) SDL_DestroyTexture(presentTexture_);
-    presentTexture_ = nullptr;
-    presentRenderer_ = nullptr;
-    presentWidth_ = presentHeight_ = 0;
+PixelBuffer& RenderSystem::screen() {
+    DropStaleScreen();
+    return screen_;
+}
+
+void RenderSystem::DropStaleScreen() {
+    if (screenInDisplay_ && Display::lockedFrame() != screen_.data()) {
+        screen_ = PixelBuffer();
+        screenInDisplay_ = false;
+    }
+}
+
+void RenderSystem::BorrowDisplayFrame() {
+    const int w = Screen::width(), h = Screen::height();
+    if (uint32_t* pixels = Display::LockFrame(w, h)) {
+        if (screen_.data() != pixels || screen_.width() != w || screen_.height() != h) {
+            // Not owned: the display keeps the texture (every frame clears what it draws into).
+            screen_ = PixelBuffer::AdoptMapped(w, h, std::shared_ptr<uint32_t>(pixels, [](uint32_t*) {}));
+            Present();
+        }
+        screenInDisplay_ = true;
+    } else {
+        DropStaleScreen();
+    }
+}
+
+void RenderSystem::ResizeScreen(uint32_t fill) {
+    DropStaleScreen();
+    if (screen_.width() == Screen::width() && screen_.height() == Screen::height()) return;
+    screen_.Resize(Screen::width(), Screen::height(), fill);
+    // The display must never keep the buffer that moved.
+    Present();
 }
 
 void RenderSystem::Present() {
-    SDL_Renderer* renderer = Display::renderer();
-    if (!renderer || screen_.empty()) return;
-    if (renderer != presentRenderer_ || screen_.width() != presentWidth_ || screen_.height() != presentHeight_) {
-        if (renderer == presentRenderer_) {
-            ReleasePresentTexture();
-        } else {
-            presentTexture_ = nullptr;  // the old renderer took its textures with it
-        }
-        presentTexture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                            screen_.width(), screen_.height());
-        if (!presentTexture_) {
-            static bool reported = false;
-            if (!reported) Log::Error(std::string("Cannot show the frame: ") + SDL_GetError());
-            reported = true;
-            return;
-        }
-        SDL_SetTextureBlendMode(presentTexture_, SDL_BLENDMODE_NONE);
-        presentRenderer_ = renderer;
-        presentWidth_ = screen_.width();
-        presentHeight_ = screen_.height();
-    }
-    // The frame goes into the texture in bands on the render workers, like the clears.
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(presentTexture_, nullptr, &pixels, &pitch) == 0) {
-        const int rows = screen_.height();
-        const size_t rowBytes = static_cast<size_t>(screen_.width()) * 4;
-        const int bands = std::max(1, std::min(RenderWorkers::count(), rows / 32));
-        RenderWorkers::Run(bands, [&](int band) {
-            for (int y = rows * band / bands; y < rows * (band + 1) / bands; ++y) {
-                std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
-                            screen_.row(y), rowBytes);
-            }
-        });
-        SDL_UnlockTexture(presentTexture_);
-    } else {
-        SDL_UpdateTexture(presentTexture_, nullptr, screen_.data(), screen_.width() * 4);
-    }
-    SDL_RenderCopy(renderer, presentTexture_, nullptr, nullptr);
+    // The display shows (and screenshots) the screen buffer itself; it copies it only into a window.
+    Display::SetFrame(screen_.data(), screen_.width(), screen_.height());
 }
+
 
 void RenderSystem::OnReset() {
     // Everything registered is gone with the scenes; drop what the last run left behind.
@@ -275,7 +260,10 @@ void RenderSystem::OnReset() {
     hooks_.clear();
     Gizmos::Clear();
     RenderTexture::ClearPool();
-    ReleasePresentTexture();
+    if (screenInDisplay_) {
+        screen_ = PixelBuffer();
+        screenInDisplay_ = false;
+    }
     drawScreen_ = true;
 }
 

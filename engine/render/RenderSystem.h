@@ -7,9 +7,6 @@
 #include "engine/render/PixelBuffer.h"
 #include "engine/runtime/EngineSystem.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
-
 namespace engine {
 
 class Camera;
@@ -32,8 +29,9 @@ public:
     void SetHookOrder(int id, int order);
     void RemoveHook(int id);
 
-    // The frame being drawn, at the screen's size.
-    PixelBuffer& screen() { return screen_; }
+    // The frame being drawn, at the screen's size. With a window it is drawn straight into the window's
+    // texture while that is held (from Render to the display's Present); outside it, into a buffer of our own.
+    PixelBuffer& screen();
     // Headless runs may skip drawing frames nobody will look at (render textures still draw).
     void SetDrawScreen(bool draw) { drawScreen_ = draw; }
     bool drawScreen() const { return drawScreen_; }
@@ -44,7 +42,7 @@ public:
 
     // Renders one camera now into its target texture or the screen.
     void RenderCamera(Camera& camera);
-    // Hands the screen picture to the display's renderer.
+    // Hands the screen buffer to the display (which shows and screenshots it; no copy headless).
     void Present();
 
     void Render() override;
@@ -67,7 +65,11 @@ private:
         DrawHook draw;
     };
     void RunHooks(const Camera* camera);
-    void ReleasePresentTexture();
+    // Fits the screen buffer to the screen (new pixels: fill) and tells the display where it went.
+    void ResizeScreen(uint32_t fill);
+    // Draws this frame into the window's texture when the display lends it; lets go of it once it is no longer held.
+    void BorrowDisplayFrame();
+    void DropStaleScreen();
 
     std::vector<Renderer*> renderers_;
     std::vector<Camera*> cameras_;
@@ -76,10 +78,7 @@ private:
     uint64_t nextSequence_ = 1;
     PixelBuffer screen_;
     bool drawScreen_ = true;
-    SDL_Renderer* presentRenderer_ = nullptr;
-    SDL_Texture* presentTexture_ = nullptr;
-    int presentWidth_ = 0;
-    int presentHeight_ = 0;
+    bool screenInDisplay_ = false;  // screen_ holds the window texture's pixels
 };
 
 }  // namespace engine

@@ -1,10 +1,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/platform/Display.h"
 #include "engine/platform/PicturesFolder.h"
@@ -121,4 +124,62 @@ TEST(WindowState, GameControllersStartAFewFramesAfterTheWindowAndStopWithIt) {
     Display::Shutdown();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+// Screenshots read the frame handed to the display, in a window and headless alike; headless, SDL's video is
+// never started for it.
+TEST(WindowState, ScreenshotsAreTheFrameHandedToTheDisplayWithOrWithoutAWindow) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    Display::SetRememberWindow(false, false);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("bramblix-shot-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "shot.png").string();
+    auto read = [&](int* w, int* h) {
+        int n = 0;
+        unsigned char* data = stbi_load(path.c_str(), w, h, &n, 3);
+        std::vector<unsigned char> rgb;
+        if (data) rgb.assign(data, data + *w * *h * 3);
+        stbi_image_free(data);
+        return rgb;
+    };
+    // 0xAARRGGBB, as the frame buffer packs them; the alpha is dropped.
+    const uint32_t frame[6] = {0xFF102030u, 0xFFFF0000u, 0xFF00FF00u, 0x800000FFu, 0xFF000000u, 0xFFFFFFFFu};
+    const std::vector<unsigned char> expected = {0x10, 0x20, 0x30, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255};
+    for (bool headless : {true, false}) {
+        SCOPED_TRACE(headless ? "headless" : "window");
+        std::string error;
+        ASSERT_TRUE(Display::Init(4, 3, headless, "test", &error)) << error;
+        EXPECT_EQ(Display::renderer() == nullptr, headless);
+        if (headless) {
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        }
+        int w = 0, h = 0;
+        ASSERT_TRUE(Display::SaveScreenshot(path, &error)) << error;
+        std::vector<unsigned char> before = read(&w, &h);
+        EXPECT_EQ(w, Display::width());
+        EXPECT_EQ(h, Display::height());
+        EXPECT_EQ(before, std::vector<unsigned char>(before.size(), 0)) << "black before any frame";
+        Display::SetFrame(frame, 3, 2);
+        Display::Present();
+        ASSERT_TRUE(Display::SaveScreenshot(path, &error)) << error;
+        EXPECT_EQ(read(&w, &h), expected);
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+        // Drawn straight into the window's texture (headless there is none): the same picture, and the texture
+        // is let go by Present.
+        uint32_t* pixels = Display::LockFrame(3, 2);
+        EXPECT_EQ(pixels == nullptr, headless);
+        if (pixels) {
+            std::copy(frame, frame + 6, pixels);
+            Display::SetFrame(pixels, 3, 2);
+            ASSERT_TRUE(Display::SaveScreenshot(path, &error)) << error;
+            EXPECT_EQ(read(&w, &h), expected);
+            EXPECT_EQ(Display::lockedFrame(), pixels);
+            Display::Present();
+            EXPECT_EQ(Display::lockedFrame(), nullptr);
+        }
+        Display::Shutdown();
+    }
+    fs::remove_all(dir);
 }
