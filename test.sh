@@ -20,5 +20,5 @@ ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 600
 
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [[ "$fuzz_seconds" != "0" && -x fuzz/run.sh ]]; then
-  FUZZ_JOBS="${FUZZ_JOBS:-$jobs}" bash fuzz/run.sh "$fuzz_seconds"
+  FUZZ_BUILD=smoke FUZZ_JOBS="${FUZZ_JOBS:-$jobs}" bash fuzz/run.sh "$fuzz_seconds"
 fi

@@ -2,14 +2,23 @@
 # Builds the fuzz targets with clang into their own build directory and runs each for SECONDS seconds
 # (default 60) on a copy of its seed corpus. Exits non-zero when a target crashes or leaks.
 # Usage: fuzz/run.sh [SECONDS] [BUILD_DIR] [TARGET...]   (no targets: every fuzz/*.cpp)
+# FUZZ_BUILD=smoke (what ./test.sh asks for) builds without optimisation into build-fuzz-smoke: it compiles in a
+# little over half the time, and a short run needs the coverage, not the speed. Long runs keep the optimised
+# build (build-fuzz), which runs several times as many inputs a second.
 set -euo pipefail
 seconds="${1:-60}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
-build="${2:-$root/build-fuzz}"
+if [[ "${FUZZ_BUILD:-full}" == smoke ]]; then
+  build="${2:-$root/build-fuzz-smoke}"
+  flags=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-O0 -gline-tables-only"
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -gline-tables-only")
+else
+  build="${2:-$root/build-fuzz}"
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAMBLIX_FUZZ=ON \
-  -DBRAMBLIX_TESTS=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${flags[@]}" -DBRAMBLIX_FUZZ=ON -DBRAMBLIX_TESTS=OFF >/dev/null
 targets=("${@:3}")
 if [[ ${#targets[@]} -eq 0 ]]; then
   for src in "$here"/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
