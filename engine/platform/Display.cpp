@@ -422,20 +422,8 @@ bool Display::SaveScreenshot(const std::string& path, std::string* error) {
         return false;
     }
     // Before any frame: a black picture of the display's size.
-    const int w = s.frame ? s.frameW : s.width, h = s.frame ? s.frameH : s.height;
-    std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-    if (s.frame) {
-        const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-        for (size_t i = 0; i < n; ++i) {
-            const uint32_t p = s.frame[i];
-            rgba[i * 4 + 0] = static_cast<unsigned char>(p >> 16);
-            rgba[i * 4 + 1] = static_cast<unsigned char>(p >> 8);
-            rgba[i * 4 + 2] = static_cast<unsigned char>(p);
-            rgba[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
-        }
-    }
-    // Opaque screenshots: the frame's alpha channel means nothing to a viewer.
-    return WritePngRgb(path, rgba.data(), w, h, error);
+    if (!s.frame) return WritePngRgb(path, nullptr, s.width, s.height, s.width, error);
+    return WritePngRgb(path, s.frame, s.frameW, s.frameH, s.frameW, error);
 }
 
 namespace {
