@@ -18,5 +18,5 @@ function(bramblix_precompile target)
   # then reports its known false overflows inside std::string concatenation at -O2 (the family of -Wrestrict, off
   # for all builds). Only optimised builds see them; the sanitizer build keeps both warnings.
   target_compile_options(${target} PRIVATE
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-stringop-overflow -Wno-array-bounds>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds>)
 endfunction()
