@@ -1,6 +1,8 @@
 #pragma once
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,11 +52,36 @@ inline std::string ReadText(const std::string& path) {
 inline std::vector<nlohmann::json> ReadTrace(const std::string& path) { return testsupport::ReadJsonLines(path); }
 using testsupport::Events;
 
-// A fresh folder for one test's files.
+// Removes the folders of a test that did not fail once it ends; a failed test's stay for a look (its message
+// names them through the paths it prints). Without this every run of the suite left a few hundred behind.
+class TempDirSweeper : public testing::EmptyTestEventListener {
+public:
+    static void Add(const std::filesystem::path& dir) {
+        static TempDirSweeper* sweeper = [] {
+            auto* s = new TempDirSweeper;  // owned by gtest's listener list from here
+            testing::UnitTest::GetInstance()->listeners().Append(s);
+            return s;
+        }();
+        sweeper->dirs_.push_back(dir);
+    }
+
+private:
+    void OnTestEnd(const testing::TestInfo& info) override {
+        if (!info.result()->Failed()) {
+            std::error_code ec;
+            for (const auto& dir : dirs_) std::filesystem::remove_all(dir, ec);
+        }
+        dirs_.clear();
+    }
+    std::vector<std::filesystem::path> dirs_;
+};
+
+// A fresh folder for one test's files, gone after the test unless it failed.
 inline std::string TempDir(const std::string& name) {
     auto dir = std::filesystem::temp_directory_path() / ("bramblix-e2e-" + name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    TempDirSweeper::Add(dir);
     return dir.string();
 }
 
