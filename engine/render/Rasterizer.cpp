@@ -631,10 +631,62 @@ KeptColumns& Kept() {
     return kept;
 }
 
+// A short run of pixels over columns filtered across the whole width (the first again past the last): each pair of
+// pixels takes its taps and weights as RepeatTaps does and blends as BlendColumns does, without their set-up, which
+// costs more than the pixels of a narrow strip.
+template <ColorMode CM, BlendMode Blend>
+inline void BlendRepeatShort(const uint64_t* column, int64_t u, int64_t dudx, int64_t wrap, int n, const Mul& m,
+                             uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = MulLanes(m);
+    auto tap = [&](int& left, int& weight) {
+        int64_t fu = u - 0x8000;
+        if (fu < 0) fu += wrap;
+        left = static_cast<int>(fu >> 16);
+        weight = static_cast<int>((fu >> 8) & 255);
+        u += dudx;
+        while (u >= wrap) u -= wrap;
+        while (u < 0) u += wrap;
+    };
+    auto lerp = [&](__m128i l, __m128i r, int w0, int w1) {
+        __m128i w = _mm_cvtsi32_si128(w0 | (w1 << 16));
+        w = _mm_unpacklo_epi16(w, w);
+        w = _mm_unpacklo_epi32(w, w);
+        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+        __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(l, iw), _mm_mullo_epi16(r, w)), 8);
+        if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
+        return p;
+    };
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        int l0, w0, l1, w1;
+        tap(l0, w0);
+        tap(l1, w1);
+        const __m128i l = _mm_set_epi64x(static_cast<long long>(column[l1]), static_cast<long long>(column[l0]));
+        const __m128i r = _mm_set_epi64x(static_cast<long long>(column[l1 + 1]), static_cast<long long>(column[l0 + 1]));
+        __m128i p = lerp(l, r, w0, w1);
+        uint32_t* out = dst + k;
+        if constexpr (Blend == BlendMode::Alpha) {
+            p = Over2(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero), p);
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(p, zero));
+    }
+    if (k < n) {
+        int l0, w0;
+        tap(l0, w0);
+        __m128i p = lerp(_mm_cvtsi64_si128(static_cast<long long>(column[l0])),
+                         _mm_cvtsi64_si128(static_cast<long long>(column[l0 + 1])), w0, w0);
+        if constexpr (Blend == BlendMode::Alpha) {
+            p = Over2(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst[k])), zero), p);
+        }
+        dst[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
+    }
+}
+
 template <ColorMode CM, BlendMode Blend>
 void RunRepeatRowSpan(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
-    constexpr int kBlock = 64, kWidest = 1024;
+    constexpr int kBlock = 64, kWidest = 1024, kShortRun = 24;  // runs up to kShortRun pixels skip the set-up
     if (s.tw > kWidest) {
         RunBilinearSpan4<true, CM, Blend>(s);
         return;
@@ -663,6 +715,10 @@ void RunRepeatRowSpan(const Span& s) {
         }
         column = kept.column;
         whole = true;
+        if (s.count <= kShortRun) {
+            BlendRepeatShort<CM, Blend>(column, s.u, s.dudx, s.wrapU, s.count, s.mul, s.dst);
+            return;
+        }
     }
     int left[kBlock + 4];
     short weight[kBlock + 4];
