@@ -580,11 +580,13 @@ void RunBilinearRowSpan(const Span& s) {
     int64_t u = s.u;
     for (int done = 0; done < s.count;) {
         const int n = std::min(kBlock, s.count - done);
-        ClampedTaps(u, s.dudx, n, s.loU, s.hiU, left, weight);
-        u += static_cast<int64_t>(n) * s.dudx;
-        // Clamped coordinates move one way along the row, so the ends hold the extreme columns.
-        const int first = std::min(left[0], left[n - 1]);
-        const int last = std::max(left[0], left[n - 1]) + s.stepX;
+        // Clamped coordinates move one way along the row, so the ends hold the extreme columns (the left taps
+        // ClampedTaps gives them).
+        const int end0 = static_cast<int>((std::clamp(u, s.loU, s.hiU) - 0x8000) >> 16);
+        const int end1 = static_cast<int>(
+            (std::clamp(u + static_cast<int64_t>(n - 1) * s.dudx, s.loU, s.hiU) - 0x8000) >> 16);
+        const int first = std::min(end0, end1);
+        const int last = std::max(end0, end1) + s.stepX;
         FilterColumns(r0, r1, first, last, wy, column);
         // Columns all alike (a gradient sky across its rows): blending two equal columns gives the column back
         // whatever the weight, so every pixel of the pass is the same.
@@ -599,9 +601,11 @@ void RunBilinearRowSpan(const Span& s) {
         if (alike && (Blend == BlendMode::Opaque || (same >> 24) == 255u)) {
             std::fill(dst, dst + n, same);
         } else if (!(alike && same == 0 && Blend == BlendMode::Alpha)) {
+            ClampedTaps(u, s.dudx, n, s.loU, s.hiU, left, weight);
             for (int k = 0; k < n; ++k) left[k] -= first;
             BlendColumns<CM, Blend>(column, left, weight, n, s.stepX, s.mul, dst);
         }
+        u += static_cast<int64_t>(n) * s.dudx;
         dst += n;
         done += n;
     }
@@ -992,6 +996,11 @@ struct RasterPolygon {
     float ax = 0, ay = 0;                    // the planes' origin
     bool textured = false, repeat = false, varying = false, alignedNearest = false;
     bool covers = false;  // every pixel of a span is written whatever was there (an opaque source or blend)
+    // An "over" along upright rows of a texture with opaque or clear parts: the runs of such texels of its mip
+    // level. Pixels whose four taps are all opaque come out opaque (they hide what is under them and need not
+    // read it: opaqueFn draws them); those whose taps are all clear leave the pixel as it is.
+    const Texture::TexelRuns* runs = nullptr;
+    SpanFn opaqueFn = nullptr;
     Plane pu, pv, pr, pg, pb, pa;
     double fixedU = 0, fixedV = 0;
     SpanFn fn = nullptr;
@@ -1032,6 +1041,7 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
     p.ay = a.y;
     const bool textured = st.texture && !st.texture->empty();
     const PixelBuffer* tex = nullptr;
+    int level = 0;
     if (textured) {
         p.pu = MakePlane(a, b, c, a.u, b.u, c.u, invDet);
         p.pv = MakePlane(a, b, c, a.v, b.v, c.v, invDet);
@@ -1039,7 +1049,6 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
         float w = static_cast<float>(st.texture->width()), h = static_cast<float>(st.texture->height());
         float sx = std::hypot(p.pu.dx * w, p.pv.dx * h), sy = std::hypot(p.pu.dy * w, p.pv.dy * h);
         float rho = std::max(sx, sy);
-        int level = 0;
         if (rho > 1.5f && std::isfinite(rho)) level = std::min(static_cast<int>(std::log2(rho / 1.5f)) + 1, 15);
         tex = &st.texture->Mip(level);
         if (tex->empty()) return false;
@@ -1113,6 +1122,16 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
             }
         }
     }
+    // Worked out once for pictures as loaded (a texture redrawn every frame would pay for it every frame).
+    if (bilinear && !repeat && blend == BlendMode::Alpha && cm != ColorMode::Varying && mul.a == 256 &&
+        span.dvdx == 0 && st.texture->version() == 1) {
+        const Texture::TexelRuns& runs = st.texture->texelRuns(level);
+        if (!runs.opaque.runs.empty() || !runs.clear.runs.empty()) {
+            p.runs = &runs;
+            p.opaqueFn = PickSpan(true, true, false, cm, hasAdd, BlendMode::Opaque);
+            if (SpanFn row = PickRowSpan(cm, hasAdd, BlendMode::Opaque, false, span.dudx)) p.opaqueFn = row;
+        }
+    }
     if (cm == ColorMode::Varying) {
         span.drdx = p.pr.dx;
         span.dgdx = p.pg.dx;
@@ -1163,22 +1182,30 @@ inline int64_t WrapInto(int64_t x, int64_t w) {
 // Fills the pixels [from, to) of row y, whose span starts at x0. The attributes are worked out at x0 and stepped
 // to `from` as the span loops step them (whole 16.16 steps, wrapped where the texture repeats), so a part of a
 // span gets the pixels the whole span would. Plain colours that vary step in floats, so such spans start at x0.
-void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to) {
+// The texel coordinates (16.16) of the first pixel of row y's span, which starts at x0.
+inline void SpanStart(const RasterPolygon& p, int y, int x0, int64_t& u, int64_t& v) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    const float xc = static_cast<float>(x0) + 0.5f;
+    u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
+    v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
+}
+
+// opaque: the pixels are known to come out opaque (see RasterPolygon::runs), so they replace what is there.
+void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to, bool opaque = false) {
     Span span = p.span;
     const float yc = static_cast<float>(y) + 0.5f;
     const float xc = static_cast<float>(x0) + 0.5f;
     span.dst = target.row(y) + from;
     span.count = to - from;
-    SpanFn fn = p.fn;
+    SpanFn fn = opaque ? p.opaqueFn : p.fn;
     if (p.textured) {
-        span.u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
-        span.v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
+        SpanStart(p, y, x0, span.u, span.v);
         span.u += static_cast<int64_t>(from - x0) * span.dudx;
         span.v += static_cast<int64_t>(from - x0) * span.dvdx;
         if (p.repeat) {
             span.u = WrapInto(span.u, span.wrapU);
             span.v = WrapInto(span.v, span.wrapV);
-        } else if (p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
+        } else if (!opaque && p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
                    span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
                    span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
             fn = p.nearestFn;
@@ -1208,9 +1235,16 @@ struct BandScratch {
     struct Piece {
         uint32_t polygon;
         int y, x0, from, to;
+        bool opaque;
+    };
+    // Parts of a span whose pixels come out alike: opaque, or left as they are.
+    struct Segment {
+        int from, to;
+        bool opaque;
     };
     std::vector<std::vector<std::pair<int, int>>> covered;
     std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     std::vector<uint32_t> next, order;  // the parts sorted by row
 };
 
@@ -1227,6 +1261,72 @@ void Cover(std::vector<std::pair<int, int>>& row, int x0, int x1) {
     while (last + 1 != row.end() && (last + 1)->first <= x1) ++last;
     it->second = std::max({it->second, last->second, x1});
     row.erase(it + 1, last + 1);
+}
+
+// Spans shorter than this, and runs of fewer pixels, are not worth finding.
+constexpr int kFewestAlike = 16;
+
+// The parts of row y's span [x0, x1) whose pixels come out opaque or stay as they are (RasterPolygon::runs), in
+// order: the pixels whose taps (the columns left and left + stepX of the two texel rows the row reads) all lie in
+// opaque runs, or all in clear ones. The taps are those the span loops take, so the parts are exact.
+void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, std::vector<BandScratch::Segment>& out) {
+    out.clear();
+    const Span& s = p.span;
+    int64_t u0, v;
+    SpanStart(p, y, x0, u0, v);
+    const int64_t fv = std::clamp(v, s.loV, s.hiV) - 0x8000;
+    const size_t ya = static_cast<size_t>(fv >> 16), yb = ya + static_cast<size_t>(s.stepY);
+    const int n = x1 - x0;
+    auto leftAt = [&](int k) {
+        return static_cast<int>((std::clamp(u0 + static_cast<int64_t>(k) * s.dudx, s.loU, s.hiU) - 0x8000) >> 16);
+    };
+    // The first k in [0, n] for which pred(leftAt(k)) holds (it turns true once along the row), searched from
+    // where the straight line of the coordinates puts column c.
+    auto firstWhere = [&](int c, auto pred) {
+        int k = 0;
+        if (s.dudx != 0) {
+            const double at = (static_cast<double>((static_cast<int64_t>(c) << 16) + 0x8000) - static_cast<double>(u0)) /
+                              static_cast<double>(s.dudx);
+            k = static_cast<int>(std::clamp(at, 0.0, static_cast<double>(n)));
+        }
+        while (k > 0 && pred(leftAt(k - 1))) --k;
+        while (k < n && !pred(leftAt(k))) ++k;
+        return k;
+    };
+    auto add = [&](const Texture::Runs& runs, bool opaque) {
+        const std::pair<int, int>* a = runs.runs.data() + runs.rowStart[ya];
+        const std::pair<int, int>* aEnd = runs.runs.data() + runs.rowStart[ya + 1];
+        const std::pair<int, int>* b = runs.runs.data() + runs.rowStart[yb];
+        const std::pair<int, int>* bEnd = runs.runs.data() + runs.rowStart[yb + 1];
+        while (a != aEnd && b != bEnd) {
+            // Texel columns alike on both rows: [c0, c1).
+            const int c0 = std::max(a->first, b->first), c1 = std::min(a->second, b->second);
+            if (a->second < b->second) ++a;
+            else ++b;
+            const int hiLeft = c1 - 1 - s.stepX;  // the last left tap whose right tap is still in the run
+            if (hiLeft < c0) continue;
+            int from, to;
+            if (s.dudx >= 0) {
+                from = firstWhere(c0, [&](int l) { return l >= c0; });
+                to = firstWhere(hiLeft + 1, [&](int l) { return l > hiLeft; });
+            } else {
+                from = firstWhere(hiLeft + 1, [&](int l) { return l <= hiLeft; });
+                to = firstWhere(c0, [&](int l) { return l < c0; });
+            }
+            if (to - from >= kFewestAlike) out.push_back({x0 + from, x0 + to, opaque});
+        }
+    };
+    add(p.runs->opaque, true);
+    const size_t opaqueCount = out.size();
+    add(p.runs->clear, false);
+    // Both lists come in order along the row when the coordinates grow, and backwards when they shrink; a texel
+    // is never both, so the parts never overlap.
+    if (s.dudx < 0) {
+        std::reverse(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(opaqueCount));
+        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(opaqueCount), out.end());
+    }
+    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(opaqueCount), out.end(),
+                       [](const BandScratch::Segment& l, const BandScratch::Segment& r) { return l.from < r.from; });
 }
 
 // Rows kept by the span loops (see KeptColumns) are not used past the fill that made them.
@@ -1296,7 +1396,7 @@ void RasterBatch::FillInOrder(PixelBuffer& target, const uint32_t* polygons, siz
     // Only what comes before the last covering polygon can be hidden; the rest fills as listed.
     size_t hidable = 0;
     for (size_t i = count; i-- > 0;) {
-        if (polygons_[polygons[i]].covers) {
+        if (polygons_[polygons[i]].covers || polygons_[polygons[i]].runs) {
             hidable = i;
             break;
         }
@@ -1325,8 +1425,26 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
             int x0, x1;
             if (!RowExtent(p, y, x0, x1)) continue;
             auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
+            // The part [from, to) of the span is drawn, less its pixels that stay as they are, with the opaque
+            // ones apart.
+            auto& segments = scratch.segments;
+            const bool alike = p.runs && x1 - x0 >= kFewestAlike;
+            if (alike) AlikeSegments(p, y, x0, x1, segments);
+            auto draw = [&](int from, int to) {
+                if (alike) {
+                    for (const BandScratch::Segment& g : segments) {
+                        if (g.to <= from) continue;
+                        if (g.from >= to) break;
+                        if (g.from > from) pieces.push_back({index, y, x0, from, g.from, false});
+                        const int end = std::min(to, g.to);
+                        if (g.opaque) pieces.push_back({index, y, x0, std::max(from, g.from), end, true});
+                        from = end;
+                    }
+                }
+                if (from < to) pieces.push_back({index, y, x0, from, to, false});
+            };
             if (row.empty()) {
-                pieces.push_back({index, y, x0, x0, x1});
+                draw(x0, x1);
             } else if (p.varying) {
                 // Only the end can be left out (see FillSpan); a covered middle is drawn and covered again.
                 int to = x1;
@@ -1334,18 +1452,24 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                                            [](const std::pair<int, int>& c, int x) { return c.second < x; });
                 if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
                 else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
-                if (to > x0) pieces.push_back({index, y, x0, x0, to});
+                if (to > x0) pieces.push_back({index, y, x0, x0, to, false});
             } else {
                 int from = x0;
                 auto it = std::lower_bound(row.begin(), row.end(), x0,
                                            [](const std::pair<int, int>& c, int x) { return c.second <= x; });
                 for (; it != row.end() && it->first < x1; ++it) {
-                    if (it->first > from) pieces.push_back({index, y, x0, from, it->first});
+                    if (it->first > from) draw(from, it->first);
                     from = std::max(from, it->second);
                 }
-                if (from < x1) pieces.push_back({index, y, x0, from, x1});
+                if (from < x1) draw(from, x1);
             }
-            if (p.covers) Cover(row, x0, x1);
+            if (p.covers) {
+                Cover(row, x0, x1);
+            } else if (alike) {
+                for (const BandScratch::Segment& g : segments) {
+                    if (g.opaque) Cover(row, g.from, g.to);
+                }
+            }
         }
     }
     // Row by row, each row's parts in draw order (parts on different rows never share a pixel): the row stays
@@ -1359,7 +1483,7 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
     for (size_t i = pieces.size(); i-- > 0;) order[next[static_cast<size_t>(pieces[i].y - rowBegin)]++] = static_cast<uint32_t>(i);
     for (uint32_t i : order) {
         const BandScratch::Piece& piece = pieces[i];
-        FillSpan(target, polygons_[piece.polygon], piece.y, piece.x0, piece.from, piece.to);
+        FillSpan(target, polygons_[piece.polygon], piece.y, piece.x0, piece.from, piece.to, piece.opaque);
     }
 }
 
