@@ -1003,6 +1003,7 @@ struct RasterPolygon {
     SpanFn opaqueFn = nullptr;
     Plane pu, pv, pr, pg, pb, pa;
     double fixedU = 0, fixedV = 0;
+    double inverseWrapU = 1, inverseWrapV = 1, inverseDudx = 0;
     SpanFn fn = nullptr;
     SpanFn nearestFn = nullptr;  // the same span sampled at texel centres, when that is exact
     Span span;
@@ -1147,9 +1148,20 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
         if (e0->y > e1->y) std::swap(e0, e1);
         p.edges[p.edgeCount++] = {e0->y, e1->y, e0->x, (e1->x - e0->x) / (e1->y - e0->y)};
     }
+    p.inverseWrapU = 1.0 / static_cast<double>(span.wrapU);
+    p.inverseWrapV = 1.0 / static_cast<double>(span.wrapV);
+    p.inverseDudx = span.dudx != 0 ? 1.0 / static_cast<double>(span.dudx) : 0.0;
     p.fixedU = static_cast<double>(tw) * 65536.0;
     p.fixedV = static_cast<double>(th) * 65536.0;
     return true;
+}
+
+// std::ceil to an int without the library call (which plain x86-64 builds make for want of a rounding
+// instruction), for anything up to a billion either way; past 2^24 every float is whole already.
+inline int CeilToInt(float v) {
+    v = std::clamp(v, -1073741824.0f, 1073741824.0f);
+    const int i = static_cast<int>(v);
+    return i + (static_cast<float>(i) < v ? 1 : 0);
 }
 
 // The columns [x0, x1) that row y of a polygon covers; false when it covers none.
@@ -1164,15 +1176,15 @@ inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
         xr = std::max(xr, x);
     }
     if (xl > xr) return false;
-    x0 = std::max(p.cx0, static_cast<int>(std::ceil(xl - 0.5f)));
-    x1 = std::min(p.cx1, static_cast<int>(std::ceil(xr - 0.5f)));
+    x0 = std::max(p.cx0, CeilToInt(xl - 0.5f));
+    x1 = std::min(p.cx1, CeilToInt(xr - 0.5f));
     return x0 < x1;
 }
 
-// x modulo w in [0, w), w > 0. The quotient comes from a floating division (a 64-bit integer division costs
-// several times as much, once a row) and is put right by a step either way, so the result is exact.
-inline int64_t WrapInto(int64_t x, int64_t w) {
-    const int64_t q = static_cast<int64_t>(static_cast<double>(x) / static_cast<double>(w));
+// x modulo w in [0, w), w > 0, inverse = 1 / w. The quotient comes from a floating product (a 64-bit integer
+// division costs many times as much, once a span) and is put right by a step either way, so the result is exact.
+inline int64_t WrapInto(int64_t x, int64_t w, double inverse) {
+    const int64_t q = static_cast<int64_t>(static_cast<double>(x) * inverse);
     int64_t r = x - q * w;
     while (r < 0) r += w;
     while (r >= w) r -= w;
@@ -1203,8 +1215,8 @@ void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int fr
         span.u += static_cast<int64_t>(from - x0) * span.dudx;
         span.v += static_cast<int64_t>(from - x0) * span.dvdx;
         if (p.repeat) {
-            span.u = WrapInto(span.u, span.wrapU);
-            span.v = WrapInto(span.v, span.wrapV);
+            span.u = WrapInto(span.u, span.wrapU, p.inverseWrapU);
+            span.v = WrapInto(span.v, span.wrapV, p.inverseWrapV);
         } else if (!opaque && p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
                    span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
                    span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
@@ -1234,7 +1246,7 @@ void FillRows(PixelBuffer& target, const RasterPolygon& p, int rowBegin, int row
 struct BandScratch {
     struct Piece {
         uint32_t polygon;
-        int y, x0, from, to;
+        int x0, from, to;
         bool opaque;
     };
     // Parts of a span whose pixels come out alike: opaque, or left as they are.
@@ -1243,9 +1255,8 @@ struct BandScratch {
         bool opaque;
     };
     std::vector<std::vector<std::pair<int, int>>> covered;
-    std::vector<Piece> pieces;
+    std::vector<std::vector<Piece>> pieces;  // per row, back to front
     std::vector<Segment> segments;
-    std::vector<uint32_t> next, order;  // the parts sorted by row
 };
 
 // Adds [x0, x1) to a row's covered columns.
@@ -1285,8 +1296,8 @@ void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, std::vector<Ba
     auto firstWhere = [&](int c, auto pred) {
         int k = 0;
         if (s.dudx != 0) {
-            const double at = (static_cast<double>((static_cast<int64_t>(c) << 16) + 0x8000) - static_cast<double>(u0)) /
-                              static_cast<double>(s.dudx);
+            const double at = (static_cast<double>((static_cast<int64_t>(c) << 16) + 0x8000) - static_cast<double>(u0)) *
+                              p.inverseDudx;
             k = static_cast<int>(std::clamp(at, 0.0, static_cast<double>(n)));
         }
         while (k > 0 && pred(leftAt(k - 1))) --k;
@@ -1317,17 +1328,12 @@ void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, std::vector<Ba
         }
     };
     add(p.runs->opaque, true);
-    const size_t opaqueCount = out.size();
     add(p.runs->clear, false);
-    // Both lists come in order along the row when the coordinates grow, and backwards when they shrink; a texel
-    // is never both, so the parts never overlap.
-    if (s.dudx < 0) {
-        std::reverse(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(opaqueCount));
-        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(opaqueCount), out.end());
-    }
-    std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(opaqueCount), out.end(),
-                       [](const BandScratch::Segment& l, const BandScratch::Segment& r) { return l.from < r.from; });
+    // A texel is never both, so the parts never overlap; they come back to front where the coordinates shrink.
+    std::sort(out.begin(), out.end(),
+              [](const BandScratch::Segment& l, const BandScratch::Segment& r) { return l.from < r.from; });
 }
+
 
 // Rows kept by the span loops (see KeptColumns) are not used past the fill that made them.
 void StartFill() {
@@ -1413,10 +1419,14 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
     // them all. The parts left are drawn front to back, so every pixel still sees the draws before it in order.
     static thread_local BandScratch scratch;
     const int rows = rowEnd - rowBegin;
-    if (scratch.covered.size() < static_cast<size_t>(rows)) scratch.covered.resize(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r) scratch.covered[static_cast<size_t>(r)].clear();
-    auto& pieces = scratch.pieces;
-    pieces.clear();
+    if (scratch.covered.size() < static_cast<size_t>(rows)) {
+        scratch.covered.resize(static_cast<size_t>(rows));
+        scratch.pieces.resize(static_cast<size_t>(rows));
+    }
+    for (int r = 0; r < rows; ++r) {
+        scratch.covered[static_cast<size_t>(r)].clear();
+        scratch.pieces[static_cast<size_t>(r)].clear();
+    }
     for (size_t i = count; i-- > 0;) {
         const uint32_t index = polygons[i];
         const RasterPolygon& p = polygons_[index];
@@ -1425,6 +1435,7 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
             int x0, x1;
             if (!RowExtent(p, y, x0, x1)) continue;
             auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
+            auto& pieces = scratch.pieces[static_cast<size_t>(y - rowBegin)];
             // The part [from, to) of the span is drawn, less its pixels that stay as they are, with the opaque
             // ones apart.
             auto& segments = scratch.segments;
@@ -1435,13 +1446,13 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                     for (const BandScratch::Segment& g : segments) {
                         if (g.to <= from) continue;
                         if (g.from >= to) break;
-                        if (g.from > from) pieces.push_back({index, y, x0, from, g.from, false});
+                        if (g.from > from) pieces.push_back({index, x0, from, g.from, false});
                         const int end = std::min(to, g.to);
-                        if (g.opaque) pieces.push_back({index, y, x0, std::max(from, g.from), end, true});
+                        if (g.opaque) pieces.push_back({index, x0, std::max(from, g.from), end, true});
                         from = end;
                     }
                 }
-                if (from < to) pieces.push_back({index, y, x0, from, to, false});
+                if (from < to) pieces.push_back({index, x0, from, to, false});
             };
             if (row.empty()) {
                 draw(x0, x1);
@@ -1452,7 +1463,7 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                                            [](const std::pair<int, int>& c, int x) { return c.second < x; });
                 if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
                 else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
-                if (to > x0) pieces.push_back({index, y, x0, x0, to, false});
+                if (to > x0) pieces.push_back({index, x0, x0, to, false});
             } else {
                 int from = x0;
                 auto it = std::lower_bound(row.begin(), row.end(), x0,
@@ -1474,16 +1485,12 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
     }
     // Row by row, each row's parts in draw order (parts on different rows never share a pixel): the row stays
     // in the cache, and strips of one texture that follow each other on a row reuse its filtered texel rows.
-    auto& next = scratch.next;
-    next.assign(static_cast<size_t>(rows) + 1, 0);
-    for (const BandScratch::Piece& piece : pieces) ++next[static_cast<size_t>(piece.y - rowBegin) + 1];
-    for (int r = 0; r < rows; ++r) next[static_cast<size_t>(r) + 1] += next[static_cast<size_t>(r)];
-    auto& order = scratch.order;
-    order.resize(pieces.size());
-    for (size_t i = pieces.size(); i-- > 0;) order[next[static_cast<size_t>(pieces[i].y - rowBegin)]++] = static_cast<uint32_t>(i);
-    for (uint32_t i : order) {
-        const BandScratch::Piece& piece = pieces[i];
-        FillSpan(target, polygons_[piece.polygon], piece.y, piece.x0, piece.from, piece.to, piece.opaque);
+    for (int r = 0; r < rows; ++r) {
+        const auto& pieces = scratch.pieces[static_cast<size_t>(r)];
+        for (size_t i = pieces.size(); i-- > 0;) {
+            const BandScratch::Piece& piece = pieces[i];
+            FillSpan(target, polygons_[piece.polygon], rowBegin + r, piece.x0, piece.from, piece.to, piece.opaque);
+        }
     }
 }
 
