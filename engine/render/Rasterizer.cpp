@@ -1003,6 +1003,9 @@ struct RasterPolygon {
     SpanFn opaqueFn = nullptr;
     Plane pu, pv, pr, pg, pb, pa;
     double fixedU = 0, fixedV = 0;
+    // An upright rectangle: every row covers the same columns [rowX0, rowX1).
+    bool sameRows = false;
+    int rowX0 = 0, rowX1 = 0;
     double inverseWrapU = 1, inverseWrapV = 1, inverseDudx = 0;
     SpanFn fn = nullptr;
     SpanFn nearestFn = nullptr;  // the same span sampled at texel centres, when that is exact
@@ -1010,6 +1013,8 @@ struct RasterPolygon {
 };
 
 namespace {
+
+inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1);
 
 // Sets up a polygon; false when it draws nothing.
 bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int cx0, int cy0, int cx1, int cy1,
@@ -1148,6 +1153,17 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
         if (e0->y > e1->y) std::swap(e0, e1);
         p.edges[p.edgeCount++] = {e0->y, e1->y, e0->x, (e1->x - e0->x) / (e1->y - e0->y)};
     }
+    // Two upright edges met by the centres of the first and the last row are met by every row between, at the
+    // same x: those rows all cover what the first one does.
+    if (p.edgeCount == 2 && p.edges[0].dxdy == 0.0f && p.edges[1].dxdy == 0.0f) {
+        const float first = static_cast<float>(p.y0) + 0.5f, last = static_cast<float>(p.y1 - 1) + 0.5f;
+        bool met = true;
+        for (int e = 0; e < 2; ++e) met = met && first >= p.edges[e].y0 && last <= p.edges[e].y1;
+        if (met) {
+            if (!RowExtent(p, p.y0, p.rowX0, p.rowX1)) p.rowX1 = p.rowX0;
+            p.sameRows = true;
+        }
+    }
     p.inverseWrapU = 1.0 / static_cast<double>(span.wrapU);
     p.inverseWrapV = 1.0 / static_cast<double>(span.wrapV);
     p.inverseDudx = span.dudx != 0 ? 1.0 / static_cast<double>(span.dudx) : 0.0;
@@ -1166,6 +1182,11 @@ inline int CeilToInt(float v) {
 
 // The columns [x0, x1) that row y of a polygon covers; false when it covers none.
 inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
+    if (p.sameRows) {
+        x0 = p.rowX0;
+        x1 = p.rowX1;
+        return x0 < x1;
+    }
     const float yc = static_cast<float>(y) + 0.5f;
     float xl = 1e30f, xr = -1e30f;
     for (int e = 0; e < p.edgeCount; ++e) {
@@ -1257,6 +1278,15 @@ struct BandScratch {
     std::vector<std::vector<std::pair<int, int>>> covered;
     std::vector<std::vector<Piece>> pieces;  // per row, back to front
     std::vector<Segment> segments;
+    // What the segments were found for: rows of one polygon that read the same texel rows from the same start
+    // have the same ones.
+    struct SegmentsKey {
+        const RasterPolygon* polygon = nullptr;
+        int x0 = 0, x1 = 0;
+        size_t ya = 0, yb = 0;
+        int64_t u0 = 0;
+        bool operator==(const SegmentsKey&) const = default;
+    } segmentsKey;
 };
 
 // Adds [x0, x1) to a row's covered columns.
@@ -1280,13 +1310,17 @@ constexpr int kFewestAlike = 16;
 // The parts of row y's span [x0, x1) whose pixels come out opaque or stay as they are (RasterPolygon::runs), in
 // order: the pixels whose taps (the columns left and left + stepX of the two texel rows the row reads) all lie in
 // opaque runs, or all in clear ones. The taps are those the span loops take, so the parts are exact.
-void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, std::vector<BandScratch::Segment>& out) {
-    out.clear();
+void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, BandScratch& scratch) {
     const Span& s = p.span;
     int64_t u0, v;
     SpanStart(p, y, x0, u0, v);
     const int64_t fv = std::clamp(v, s.loV, s.hiV) - 0x8000;
     const size_t ya = static_cast<size_t>(fv >> 16), yb = ya + static_cast<size_t>(s.stepY);
+    const BandScratch::SegmentsKey key{&p, x0, x1, ya, yb, u0};
+    if (scratch.segmentsKey == key) return;
+    scratch.segmentsKey = key;
+    std::vector<BandScratch::Segment>& out = scratch.segments;
+    out.clear();
     const int n = x1 - x0;
     auto leftAt = [&](int k) {
         return static_cast<int>((std::clamp(u0 + static_cast<int64_t>(k) * s.dudx, s.loU, s.hiU) - 0x8000) >> 16);
@@ -1427,6 +1461,7 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
         scratch.covered[static_cast<size_t>(r)].clear();
         scratch.pieces[static_cast<size_t>(r)].clear();
     }
+    scratch.segmentsKey = {};
     for (size_t i = count; i-- > 0;) {
         const uint32_t index = polygons[i];
         const RasterPolygon& p = polygons_[index];
@@ -1440,7 +1475,7 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
             // ones apart.
             auto& segments = scratch.segments;
             const bool alike = p.runs && x1 - x0 >= kFewestAlike;
-            if (alike) AlikeSegments(p, y, x0, x1, segments);
+            if (alike) AlikeSegments(p, y, x0, x1, scratch);
             auto draw = [&](int from, int to) {
                 if (alike) {
                     for (const BandScratch::Segment& g : segments) {
