@@ -624,6 +624,7 @@ struct KeptColumns {
     const uint32_t* tex = nullptr;
     int tw = 0, ya = 0, yb = 0;
     short wy = 0;
+    bool clear = false;  // every column is 0: an "over" leaves the row as it is
     uint64_t column[kWidest + 2];
 };
 uint64_t& FillGeneration() {
@@ -710,6 +711,9 @@ void RunRepeatRowSpan(const Span& s) {
             kept.yb != yb || kept.wy != wy) {
             FilterColumns(r0, r1, 0, s.tw - 1, wy, kept.column);
             kept.column[s.tw] = kept.column[0];
+            uint64_t any = 0;
+            for (int c = 0; c < s.tw; ++c) any |= kept.column[c];
+            kept.clear = any == 0;
             kept.generation = FillGeneration();
             kept.tex = s.tex;
             kept.tw = s.tw;
@@ -719,6 +723,7 @@ void RunRepeatRowSpan(const Span& s) {
         }
         column = kept.column;
         whole = true;
+        if (Blend == BlendMode::Alpha && kept.clear) return;  // a clear row of a pattern
         if (s.count <= kShortRun) {
             BlendRepeatShort<CM, Blend>(column, s.u, s.dudx, s.wrapU, s.count, s.mul, s.dst);
             return;
