@@ -106,6 +106,7 @@ struct Span {
     Mul add;
     // Varying colour: plain rgba and their steps.
     float r = 0, g = 0, b = 0, a = 0, drdx = 0, dgdx = 0, dbdx = 0, dadx = 0;
+    uint32_t fill = 0;  // a clear's value
 };
 
 // Texel coordinates arrive already clamped (Clamp) or wrapped into the texture (Repeat) by RunSpan.
@@ -191,6 +192,8 @@ void RunSpan(const Span& s) {
 }
 
 using SpanFn = void (*)(const Span&);
+
+void RunFill(const Span& s) { std::fill(s.dst, s.dst + s.count, s.fill); }
 
 #if defined(__SSE2__)
 // The bilinear loop four pixels at a time: the taps and weights are worked out per pixel exactly as Fetch does,
@@ -1419,6 +1422,18 @@ void RasterBatch::Add(int targetWidth, int targetHeight, const RasterVertex* ver
         polygons_.emplace_back();
         if (!Prepare(tri, n, state, cx0, cy0, cx1, cy1, polygons_.back())) polygons_.pop_back();
     }
+}
+
+void RasterBatch::AddFill(int targetWidth, int targetHeight, uint32_t value) {
+    if (targetWidth <= 0 || targetHeight <= 0) return;
+    RasterPolygon& p = polygons_.emplace_back();
+    p.y1 = targetHeight;
+    p.cx1 = targetWidth;
+    p.sameRows = true;
+    p.rowX1 = targetWidth;
+    p.covers = true;
+    p.fn = &RunFill;
+    p.span.fill = value;
 }
 
 size_t RasterBatch::size() const { return polygons_.size(); }

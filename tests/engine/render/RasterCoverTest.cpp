@@ -65,6 +65,11 @@ TEST_P(RasterCoverTest, LeavingOutCoveredPixelsKeepsThePicture) {
         }
         RasterBatch batch;
         for (int d = 0; d < c.draws; ++d) {
+            // Clears now and then (a camera's background), which later opaque draws partly hide.
+            if ((d == 0 && round % 2 == 0) || rng() % 11 == 0) {
+                batch.AddFill(120, 90, PixelBuffer::Premultiply(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                                                                static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())));
+            }
             RasterState st;
             const int kind = static_cast<int>(rng() % 8);
             st.texture = kind < 6 ? textures[static_cast<size_t>(kind)].get() : nullptr;
@@ -97,6 +102,29 @@ TEST_P(RasterCoverTest, LeavingOutCoveredPixelsKeepsThePicture) {
         }
     }
     EXPECT_GT(compared, 2000) << "the draws changed pixels to compare";
+}
+
+// A clear reaches every pixel of the target, corners and last column included, and where an opaque draw after it
+// covers the target the draw's pixels are what is left.
+TEST(RasterFillTest, AClearSetsEveryPixelAndLaterOpaqueDrawsReplaceIt) {
+    const uint32_t value = PixelBuffer::Premultiply(40, 90, 200, 255), red = PixelBuffer::Premultiply(255, 0, 0, 255);
+    PixelBuffer target(9, 6, 0x01020304u);
+    RasterBatch batch;
+    batch.AddFill(9, 6, value);
+    RasterState st;
+    st.blend = BlendMode::Opaque;
+    RasterVertex q[4] = {{2, 1, 0, 0, Color::red()}, {5, 1, 0, 0, Color::red()}, {5, 4, 0, 0, Color::red()},
+                         {2, 4, 0, 0, Color::red()}};
+    static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+    batch.Add(9, 6, q, kIndices, 6, st);
+    const uint32_t order[2] = {0, 1};
+    batch.FillInOrder(target, order, 2, 0, 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const bool inQuad = x >= 2 && x < 5 && y >= 1 && y < 4;
+            EXPECT_EQ(target.row(y)[x], inQuad ? red : value) << x << "," << y;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixes, RasterCoverTest,
