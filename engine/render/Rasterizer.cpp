@@ -1210,6 +1210,44 @@ inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
     return x0 < x1;
 }
 
+// RowExtent for rows y to y + 3 at once, with the same float steps in vector lanes (so the same columns); a row that
+// covers nothing gets x0 >= x1.
+inline void RowExtents4(const RasterPolygon& p, int y, int* x0, int* x1) {
+#if defined(__SSE2__)
+    if (p.sameRows) {
+        for (int k = 0; k < 4; ++k) x0[k] = p.rowX0, x1[k] = p.rowX1;
+        return;
+    }
+    const __m128 yc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3))),
+                                 _mm_set1_ps(0.5f));
+    __m128 xl = _mm_set1_ps(1e30f), xr = _mm_set1_ps(-1e30f);
+    for (int e = 0; e < p.edgeCount; ++e) {
+        const RasterPolygon::Edge& ed = p.edges[e];
+        const __m128 on = _mm_and_ps(_mm_cmpge_ps(yc, _mm_set1_ps(ed.y0)), _mm_cmple_ps(yc, _mm_set1_ps(ed.y1)));
+        const __m128 x = _mm_add_ps(_mm_set1_ps(ed.x0), _mm_mul_ps(_mm_sub_ps(yc, _mm_set1_ps(ed.y0)), _mm_set1_ps(ed.dxdy)));
+        xl = _mm_or_ps(_mm_and_ps(on, _mm_min_ps(x, xl)), _mm_andnot_ps(on, xl));
+        xr = _mm_or_ps(_mm_and_ps(on, _mm_max_ps(x, xr)), _mm_andnot_ps(on, xr));
+    }
+    auto ceilToInt = [](__m128 v) {
+        v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-1073741824.0f)), _mm_set1_ps(1073741824.0f));
+        const __m128i i = _mm_cvttps_epi32(v);
+        return _mm_sub_epi32(i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(i), v)));
+    };
+    const __m128i l = ceilToInt(_mm_sub_ps(xl, _mm_set1_ps(0.5f))), r = ceilToInt(_mm_sub_ps(xr, _mm_set1_ps(0.5f)));
+    alignas(16) int ls[4], rs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ls), l);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rs), r);
+    for (int k = 0; k < 4; ++k) {
+        x0[k] = std::max(p.cx0, ls[k]);
+        x1[k] = std::min(p.cx1, rs[k]);
+    }
+#else
+    for (int k = 0; k < 4; ++k) {
+        if (!RowExtent(p, y + k, x0[k], x1[k])) x1[k] = x0[k];
+    }
+#endif
+}
+
 // x modulo w in [0, w), w > 0, inverse = 1 / w. The quotient comes from a floating product (a 64-bit integer
 // division costs many times as much, once a span) and is put right by a step either way, so the result is exact.
 inline int64_t WrapInto(int64_t x, int64_t w, double inverse) {
@@ -1486,9 +1524,12 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
         const uint32_t index = polygons[i];
         const RasterPolygon& p = polygons_[index];
         const int yEnd = std::min(p.y1, rowEnd);
-        for (int y = std::max(p.y0, rowBegin); y < yEnd; ++y) {
-            int x0, x1;
-            if (!RowExtent(p, y, x0, x1)) continue;
+        int extent0[4], extent1[4];
+        const int yBegin = std::max(p.y0, rowBegin);
+        for (int y = yBegin; y < yEnd; ++y) {
+            if ((y - yBegin) % 4 == 0) RowExtents4(p, y, extent0, extent1);
+            const int x0 = extent0[(y - yBegin) % 4], x1 = extent1[(y - yBegin) % 4];
+            if (x0 >= x1) continue;
             auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
             auto& pieces = scratch.pieces[static_cast<size_t>(y - rowBegin)];
             // The part [from, to) of the span is drawn, less its pixels that stay as they are, with the opaque
