@@ -1384,6 +1384,7 @@ void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, BandScratch& s
         while (k < n && !pred(leftAt(k))) ++k;
         return k;
     };
+    const double pixelsPerTexel = s.dudx != 0 ? std::fabs(65536.0 * p.inverseDudx) : 1e9;
     auto add = [&](const Texture::Runs& runs, bool opaque) {
         const std::pair<int, int>* a = runs.runs.data() + runs.rowStart[ya];
         const std::pair<int, int>* aEnd = runs.runs.data() + runs.rowStart[ya + 1];
@@ -1395,7 +1396,8 @@ void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, BandScratch& s
             if (a->second < b->second) ++a;
             else ++b;
             const int hiLeft = c1 - 1 - s.stepX;  // the last left tap whose right tap is still in the run
-            if (hiLeft < c0) continue;
+            // Runs too short to give kFewestAlike pixels (a pixel more for the rounding) are not searched.
+            if (hiLeft < c0 || static_cast<double>(hiLeft - c0 + 1) * pixelsPerTexel + 1.0 < kFewestAlike) continue;
             int from, to;
             if (s.dudx >= 0) {
                 from = firstWhere(c0, [&](int l) { return l >= c0; });
