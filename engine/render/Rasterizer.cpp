@@ -1534,6 +1534,12 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
             if (x0 >= x1) continue;
             auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
             auto& pieces = scratch.pieces[static_cast<size_t>(y - rowBegin)];
+            if (!row.empty()) {
+                // Hidden whole: nothing to draw, and nothing to cover that is not covered already.
+                auto it = std::lower_bound(row.begin(), row.end(), x0,
+                                           [](const std::pair<int, int>& c, int x) { return c.second <= x; });
+                if (it != row.end() && it->first <= x0 && it->second >= x1) continue;
+            }
             // The part [from, to) of the span is drawn, less its pixels that stay as they are, with the opaque
             // ones apart.
             auto& segments = scratch.segments;
