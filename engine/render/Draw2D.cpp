@@ -21,6 +21,8 @@ struct Command {
     RasterState state;
     size_t firstVertex, firstIndex;
     int indexCount;
+    bool clear = false;  // sets every pixel to clearValue (see Draw2D::Clear)
+    uint32_t clearValue = 0;
 };
 struct DrawState {
     PixelBuffer* target = nullptr;
@@ -60,6 +62,10 @@ void FlushQueue() {
     RasterBatch& batch = s.batch;
     batch.Clear();
     for (const Command& c : s.queue) {
+        if (c.clear) {
+            batch.AddFill(target.width(), rows, c.clearValue);
+            continue;
+        }
         batch.Add(target.width(), rows, s.queuedVertices.data() + c.firstVertex, s.queuedIndices.data() + c.firstIndex,
                   c.indexCount, c.state);
     }
@@ -114,6 +120,19 @@ Draw2D::TargetScope::~TargetScope() {
     S().target = previous_;
     S().context = previousContext_;
     S().clips = std::move(previousClips_);
+}
+
+void Draw2D::Clear(uint32_t value) {
+    DrawState& s = S();
+    if (!s.target || s.target->empty()) return;
+    if (s.queueTarget != s.target) {
+        FlushQueue();
+        s.queueTarget = s.target;
+    }
+    Command c{};
+    c.clear = true;
+    c.clearValue = value;
+    s.queue.push_back(c);
 }
 
 void Draw2D::PushClipRect(Rect pixels) {

@@ -53,6 +53,10 @@ public:
     };
 
     // Only pixels inside every pushed rectangle (target pixels, origin bottom left) change.
+    // Every pixel of the target set to one premultiplied value, queued with the draws: what opaque draws after it
+    // cover is never written twice. Clip rectangles do not apply.
+    static void Clear(uint32_t value);
+
     static void PushClipRect(Rect pixels);
     static void PopClipRect();
 

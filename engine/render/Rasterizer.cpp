@@ -106,6 +106,7 @@ struct Span {
     Mul add;
     // Varying colour: plain rgba and their steps.
     float r = 0, g = 0, b = 0, a = 0, drdx = 0, dgdx = 0, dbdx = 0, dadx = 0;
+    uint32_t fill = 0;  // a clear's value
 };
 
 // Texel coordinates arrive already clamped (Clamp) or wrapped into the texture (Repeat) by RunSpan.
@@ -191,6 +192,8 @@ void RunSpan(const Span& s) {
 }
 
 using SpanFn = void (*)(const Span&);
+
+void RunFill(const Span& s) { std::fill(s.dst, s.dst + s.count, s.fill); }
 
 #if defined(__SSE2__)
 // The bilinear loop four pixels at a time: the taps and weights are worked out per pixel exactly as Fetch does,
@@ -580,11 +583,13 @@ void RunBilinearRowSpan(const Span& s) {
     int64_t u = s.u;
     for (int done = 0; done < s.count;) {
         const int n = std::min(kBlock, s.count - done);
-        ClampedTaps(u, s.dudx, n, s.loU, s.hiU, left, weight);
-        u += static_cast<int64_t>(n) * s.dudx;
-        // Clamped coordinates move one way along the row, so the ends hold the extreme columns.
-        const int first = std::min(left[0], left[n - 1]);
-        const int last = std::max(left[0], left[n - 1]) + s.stepX;
+        // Clamped coordinates move one way along the row, so the ends hold the extreme columns (the left taps
+        // ClampedTaps gives them).
+        const int end0 = static_cast<int>((std::clamp(u, s.loU, s.hiU) - 0x8000) >> 16);
+        const int end1 = static_cast<int>(
+            (std::clamp(u + static_cast<int64_t>(n - 1) * s.dudx, s.loU, s.hiU) - 0x8000) >> 16);
+        const int first = std::min(end0, end1);
+        const int last = std::max(end0, end1) + s.stepX;
         FilterColumns(r0, r1, first, last, wy, column);
         // Columns all alike (a gradient sky across its rows): blending two equal columns gives the column back
         // whatever the weight, so every pixel of the pass is the same.
@@ -599,9 +604,11 @@ void RunBilinearRowSpan(const Span& s) {
         if (alike && (Blend == BlendMode::Opaque || (same >> 24) == 255u)) {
             std::fill(dst, dst + n, same);
         } else if (!(alike && same == 0 && Blend == BlendMode::Alpha)) {
+            ClampedTaps(u, s.dudx, n, s.loU, s.hiU, left, weight);
             for (int k = 0; k < n; ++k) left[k] -= first;
             BlendColumns<CM, Blend>(column, left, weight, n, s.stepX, s.mul, dst);
         }
+        u += static_cast<int64_t>(n) * s.dudx;
         dst += n;
         done += n;
     }
@@ -620,6 +627,7 @@ struct KeptColumns {
     const uint32_t* tex = nullptr;
     int tw = 0, ya = 0, yb = 0;
     short wy = 0;
+    bool clear = false;  // every column is 0: an "over" leaves the row as it is
     uint64_t column[kWidest + 2];
 };
 uint64_t& FillGeneration() {
@@ -631,10 +639,62 @@ KeptColumns& Kept() {
     return kept;
 }
 
+// A short run of pixels over columns filtered across the whole width (the first again past the last): each pair of
+// pixels takes its taps and weights as RepeatTaps does and blends as BlendColumns does, without their set-up, which
+// costs more than the pixels of a narrow strip.
+template <ColorMode CM, BlendMode Blend>
+inline void BlendRepeatShort(const uint64_t* column, int64_t u, int64_t dudx, int64_t wrap, int n, const Mul& m,
+                             uint32_t* dst) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mul = MulLanes(m);
+    auto tap = [&](int& left, int& weight) {
+        int64_t fu = u - 0x8000;
+        if (fu < 0) fu += wrap;
+        left = static_cast<int>(fu >> 16);
+        weight = static_cast<int>((fu >> 8) & 255);
+        u += dudx;
+        while (u >= wrap) u -= wrap;
+        while (u < 0) u += wrap;
+    };
+    auto lerp = [&](__m128i l, __m128i r, int w0, int w1) {
+        __m128i w = _mm_cvtsi32_si128(w0 | (w1 << 16));
+        w = _mm_unpacklo_epi16(w, w);
+        w = _mm_unpacklo_epi32(w, w);
+        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+        __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(l, iw), _mm_mullo_epi16(r, w)), 8);
+        if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
+        return p;
+    };
+    int k = 0;
+    for (; k + 2 <= n; k += 2) {
+        int l0, w0, l1, w1;
+        tap(l0, w0);
+        tap(l1, w1);
+        const __m128i l = _mm_set_epi64x(static_cast<long long>(column[l1]), static_cast<long long>(column[l0]));
+        const __m128i r = _mm_set_epi64x(static_cast<long long>(column[l1 + 1]), static_cast<long long>(column[l0 + 1]));
+        __m128i p = lerp(l, r, w0, w1);
+        uint32_t* out = dst + k;
+        if constexpr (Blend == BlendMode::Alpha) {
+            p = Over2(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)), zero), p);
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(p, zero));
+    }
+    if (k < n) {
+        int l0, w0;
+        tap(l0, w0);
+        __m128i p = lerp(_mm_cvtsi64_si128(static_cast<long long>(column[l0])),
+                         _mm_cvtsi64_si128(static_cast<long long>(column[l0 + 1])), w0, w0);
+        if constexpr (Blend == BlendMode::Alpha) {
+            p = Over2(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dst[k])), zero), p);
+        }
+        dst[k] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
+    }
+}
+
 template <ColorMode CM, BlendMode Blend>
 void RunRepeatRowSpan(const Span& s) {
     static_assert(CM != ColorMode::Varying && Blend != BlendMode::Additive);
-    constexpr int kBlock = 64, kWidest = 1024;
+    constexpr int kBlock = 64, kWidest = 1024, kShortRun = 24;  // runs up to kShortRun pixels skip the set-up
     if (s.tw > kWidest) {
         RunBilinearSpan4<true, CM, Blend>(s);
         return;
@@ -654,6 +714,9 @@ void RunRepeatRowSpan(const Span& s) {
             kept.yb != yb || kept.wy != wy) {
             FilterColumns(r0, r1, 0, s.tw - 1, wy, kept.column);
             kept.column[s.tw] = kept.column[0];
+            uint64_t any = 0;
+            for (int c = 0; c < s.tw; ++c) any |= kept.column[c];
+            kept.clear = any == 0;
             kept.generation = FillGeneration();
             kept.tex = s.tex;
             kept.tw = s.tw;
@@ -663,6 +726,11 @@ void RunRepeatRowSpan(const Span& s) {
         }
         column = kept.column;
         whole = true;
+        if (Blend == BlendMode::Alpha && kept.clear) return;  // a clear row of a pattern
+        if (s.count <= kShortRun) {
+            BlendRepeatShort<CM, Blend>(column, s.u, s.dudx, s.wrapU, s.count, s.mul, s.dst);
+            return;
+        }
     }
     int left[kBlock + 4];
     short weight[kBlock + 4];
@@ -936,14 +1004,25 @@ struct RasterPolygon {
     float ax = 0, ay = 0;                    // the planes' origin
     bool textured = false, repeat = false, varying = false, alignedNearest = false;
     bool covers = false;  // every pixel of a span is written whatever was there (an opaque source or blend)
+    // An "over" along upright rows of a texture with opaque or clear parts: the runs of such texels of its mip
+    // level. Pixels whose four taps are all opaque come out opaque (they hide what is under them and need not
+    // read it: opaqueFn draws them); those whose taps are all clear leave the pixel as it is.
+    const Texture::TexelRuns* runs = nullptr;
+    SpanFn opaqueFn = nullptr;
     Plane pu, pv, pr, pg, pb, pa;
     double fixedU = 0, fixedV = 0;
+    // An upright rectangle: every row covers the same columns [rowX0, rowX1).
+    bool sameRows = false;
+    int rowX0 = 0, rowX1 = 0;
+    double inverseWrapU = 1, inverseWrapV = 1, inverseDudx = 0;
     SpanFn fn = nullptr;
     SpanFn nearestFn = nullptr;  // the same span sampled at texel centres, when that is exact
     Span span;
 };
 
 namespace {
+
+inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1);
 
 // Sets up a polygon; false when it draws nothing.
 bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int cx0, int cy0, int cx1, int cy1,
@@ -976,6 +1055,7 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
     p.ay = a.y;
     const bool textured = st.texture && !st.texture->empty();
     const PixelBuffer* tex = nullptr;
+    int level = 0;
     if (textured) {
         p.pu = MakePlane(a, b, c, a.u, b.u, c.u, invDet);
         p.pv = MakePlane(a, b, c, a.v, b.v, c.v, invDet);
@@ -983,7 +1063,6 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
         float w = static_cast<float>(st.texture->width()), h = static_cast<float>(st.texture->height());
         float sx = std::hypot(p.pu.dx * w, p.pv.dx * h), sy = std::hypot(p.pu.dy * w, p.pv.dy * h);
         float rho = std::max(sx, sy);
-        int level = 0;
         if (rho > 1.5f && std::isfinite(rho)) level = std::min(static_cast<int>(std::log2(rho / 1.5f)) + 1, 15);
         tex = &st.texture->Mip(level);
         if (tex->empty()) return false;
@@ -1057,6 +1136,16 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
             }
         }
     }
+    // Worked out once for pictures as loaded (a texture redrawn every frame would pay for it every frame).
+    if (bilinear && !repeat && blend == BlendMode::Alpha && cm != ColorMode::Varying && mul.a == 256 &&
+        span.dvdx == 0 && st.texture->version() == 1) {
+        const Texture::TexelRuns& runs = st.texture->texelRuns(level);
+        if (!runs.opaque.runs.empty() || !runs.clear.runs.empty()) {
+            p.runs = &runs;
+            p.opaqueFn = PickSpan(true, true, false, cm, hasAdd, BlendMode::Opaque);
+            if (SpanFn row = PickRowSpan(cm, hasAdd, BlendMode::Opaque, false, span.dudx)) p.opaqueFn = row;
+        }
+    }
     if (cm == ColorMode::Varying) {
         span.drdx = p.pr.dx;
         span.dgdx = p.pg.dx;
@@ -1072,13 +1161,40 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
         if (e0->y > e1->y) std::swap(e0, e1);
         p.edges[p.edgeCount++] = {e0->y, e1->y, e0->x, (e1->x - e0->x) / (e1->y - e0->y)};
     }
+    // Two upright edges met by the centres of the first and the last row are met by every row between, at the
+    // same x: those rows all cover what the first one does.
+    if (p.edgeCount == 2 && p.edges[0].dxdy == 0.0f && p.edges[1].dxdy == 0.0f) {
+        const float first = static_cast<float>(p.y0) + 0.5f, last = static_cast<float>(p.y1 - 1) + 0.5f;
+        bool met = true;
+        for (int e = 0; e < 2; ++e) met = met && first >= p.edges[e].y0 && last <= p.edges[e].y1;
+        if (met) {
+            if (!RowExtent(p, p.y0, p.rowX0, p.rowX1)) p.rowX1 = p.rowX0;
+            p.sameRows = true;
+        }
+    }
+    p.inverseWrapU = 1.0 / static_cast<double>(span.wrapU);
+    p.inverseWrapV = 1.0 / static_cast<double>(span.wrapV);
+    p.inverseDudx = span.dudx != 0 ? 1.0 / static_cast<double>(span.dudx) : 0.0;
     p.fixedU = static_cast<double>(tw) * 65536.0;
     p.fixedV = static_cast<double>(th) * 65536.0;
     return true;
 }
 
+// std::ceil to an int without the library call (which plain x86-64 builds make for want of a rounding
+// instruction), for anything up to a billion either way; past 2^24 every float is whole already.
+inline int CeilToInt(float v) {
+    v = std::clamp(v, -1073741824.0f, 1073741824.0f);
+    const int i = static_cast<int>(v);
+    return i + (static_cast<float>(i) < v ? 1 : 0);
+}
+
 // The columns [x0, x1) that row y of a polygon covers; false when it covers none.
 inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
+    if (p.sameRows) {
+        x0 = p.rowX0;
+        x1 = p.rowX1;
+        return x0 < x1;
+    }
     const float yc = static_cast<float>(y) + 0.5f;
     float xl = 1e30f, xr = -1e30f;
     for (int e = 0; e < p.edgeCount; ++e) {
@@ -1089,15 +1205,53 @@ inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1) {
         xr = std::max(xr, x);
     }
     if (xl > xr) return false;
-    x0 = std::max(p.cx0, static_cast<int>(std::ceil(xl - 0.5f)));
-    x1 = std::min(p.cx1, static_cast<int>(std::ceil(xr - 0.5f)));
+    x0 = std::max(p.cx0, CeilToInt(xl - 0.5f));
+    x1 = std::min(p.cx1, CeilToInt(xr - 0.5f));
     return x0 < x1;
 }
 
-// x modulo w in [0, w), w > 0. The quotient comes from a floating division (a 64-bit integer division costs
-// several times as much, once a row) and is put right by a step either way, so the result is exact.
-inline int64_t WrapInto(int64_t x, int64_t w) {
-    const int64_t q = static_cast<int64_t>(static_cast<double>(x) / static_cast<double>(w));
+// RowExtent for rows y to y + 3 at once, with the same float steps in vector lanes (so the same columns); a row that
+// covers nothing gets x0 >= x1.
+inline void RowExtents4(const RasterPolygon& p, int y, int* x0, int* x1) {
+#if defined(__SSE2__)
+    if (p.sameRows) {
+        for (int k = 0; k < 4; ++k) x0[k] = p.rowX0, x1[k] = p.rowX1;
+        return;
+    }
+    const __m128 yc = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y), _mm_setr_epi32(0, 1, 2, 3))),
+                                 _mm_set1_ps(0.5f));
+    __m128 xl = _mm_set1_ps(1e30f), xr = _mm_set1_ps(-1e30f);
+    for (int e = 0; e < p.edgeCount; ++e) {
+        const RasterPolygon::Edge& ed = p.edges[e];
+        const __m128 on = _mm_and_ps(_mm_cmpge_ps(yc, _mm_set1_ps(ed.y0)), _mm_cmple_ps(yc, _mm_set1_ps(ed.y1)));
+        const __m128 x = _mm_add_ps(_mm_set1_ps(ed.x0), _mm_mul_ps(_mm_sub_ps(yc, _mm_set1_ps(ed.y0)), _mm_set1_ps(ed.dxdy)));
+        xl = _mm_or_ps(_mm_and_ps(on, _mm_min_ps(x, xl)), _mm_andnot_ps(on, xl));
+        xr = _mm_or_ps(_mm_and_ps(on, _mm_max_ps(x, xr)), _mm_andnot_ps(on, xr));
+    }
+    auto ceilToInt = [](__m128 v) {
+        v = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-1073741824.0f)), _mm_set1_ps(1073741824.0f));
+        const __m128i i = _mm_cvttps_epi32(v);
+        return _mm_sub_epi32(i, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(i), v)));
+    };
+    const __m128i l = ceilToInt(_mm_sub_ps(xl, _mm_set1_ps(0.5f))), r = ceilToInt(_mm_sub_ps(xr, _mm_set1_ps(0.5f)));
+    alignas(16) int ls[4], rs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ls), l);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rs), r);
+    for (int k = 0; k < 4; ++k) {
+        x0[k] = std::max(p.cx0, ls[k]);
+        x1[k] = std::min(p.cx1, rs[k]);
+    }
+#else
+    for (int k = 0; k < 4; ++k) {
+        if (!RowExtent(p, y + k, x0[k], x1[k])) x1[k] = x0[k];
+    }
+#endif
+}
+
+// x modulo w in [0, w), w > 0, inverse = 1 / w. The quotient comes from a floating product (a 64-bit integer
+// division costs many times as much, once a span) and is put right by a step either way, so the result is exact.
+inline int64_t WrapInto(int64_t x, int64_t w, double inverse) {
+    const int64_t q = static_cast<int64_t>(static_cast<double>(x) * inverse);
     int64_t r = x - q * w;
     while (r < 0) r += w;
     while (r >= w) r -= w;
@@ -1107,22 +1261,30 @@ inline int64_t WrapInto(int64_t x, int64_t w) {
 // Fills the pixels [from, to) of row y, whose span starts at x0. The attributes are worked out at x0 and stepped
 // to `from` as the span loops step them (whole 16.16 steps, wrapped where the texture repeats), so a part of a
 // span gets the pixels the whole span would. Plain colours that vary step in floats, so such spans start at x0.
-void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to) {
+// The texel coordinates (16.16) of the first pixel of row y's span, which starts at x0.
+inline void SpanStart(const RasterPolygon& p, int y, int x0, int64_t& u, int64_t& v) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    const float xc = static_cast<float>(x0) + 0.5f;
+    u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
+    v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
+}
+
+// opaque: the pixels are known to come out opaque (see RasterPolygon::runs), so they replace what is there.
+void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to, bool opaque = false) {
     Span span = p.span;
     const float yc = static_cast<float>(y) + 0.5f;
     const float xc = static_cast<float>(x0) + 0.5f;
     span.dst = target.row(y) + from;
     span.count = to - from;
-    SpanFn fn = p.fn;
+    SpanFn fn = opaque ? p.opaqueFn : p.fn;
     if (p.textured) {
-        span.u = static_cast<int64_t>(static_cast<double>(p.pu.At(xc, yc, p.ax, p.ay)) * p.fixedU);
-        span.v = static_cast<int64_t>((1.0 - static_cast<double>(p.pv.At(xc, yc, p.ax, p.ay))) * p.fixedV);
+        SpanStart(p, y, x0, span.u, span.v);
         span.u += static_cast<int64_t>(from - x0) * span.dudx;
         span.v += static_cast<int64_t>(from - x0) * span.dvdx;
         if (p.repeat) {
-            span.u = WrapInto(span.u, span.wrapU);
-            span.v = WrapInto(span.v, span.wrapV);
-        } else if (p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
+            span.u = WrapInto(span.u, span.wrapU, p.inverseWrapU);
+            span.v = WrapInto(span.v, span.wrapV, p.inverseWrapV);
+        } else if (!opaque && p.alignedNearest && ((span.u - 0x8000) & 0xFF00) == 0 && ((span.v - 0x8000) & 0xFF00) == 0 &&
                    span.u >= span.loU && span.v >= span.loV && span.v <= span.hiV &&
                    span.u + static_cast<int64_t>(span.count - 1) * 0x10000 <= span.hiU) {
             fn = p.nearestFn;
@@ -1151,11 +1313,26 @@ void FillRows(PixelBuffer& target, const RasterPolygon& p, int rowBegin, int row
 struct BandScratch {
     struct Piece {
         uint32_t polygon;
-        int y, x0, from, to;
+        int x0, from, to;
+        bool opaque;
+    };
+    // Parts of a span whose pixels come out alike: opaque, or left as they are.
+    struct Segment {
+        int from, to;
+        bool opaque;
     };
     std::vector<std::vector<std::pair<int, int>>> covered;
-    std::vector<Piece> pieces;
-    std::vector<uint32_t> next, order;  // the parts sorted by row
+    std::vector<std::vector<Piece>> pieces;  // per row, back to front
+    std::vector<Segment> segments;
+    // What the segments were found for: rows of one polygon that read the same texel rows from the same start
+    // have the same ones.
+    struct SegmentsKey {
+        const RasterPolygon* polygon = nullptr;
+        int x0 = 0, x1 = 0;
+        size_t ya = 0, yb = 0;
+        int64_t u0 = 0;
+        bool operator==(const SegmentsKey&) const = default;
+    } segmentsKey;
 };
 
 // Adds [x0, x1) to a row's covered columns.
@@ -1172,6 +1349,73 @@ void Cover(std::vector<std::pair<int, int>>& row, int x0, int x1) {
     it->second = std::max({it->second, last->second, x1});
     row.erase(it + 1, last + 1);
 }
+
+// Spans shorter than this, and runs of fewer pixels, are not worth finding.
+constexpr int kFewestAlike = 16;
+
+// The parts of row y's span [x0, x1) whose pixels come out opaque or stay as they are (RasterPolygon::runs), in
+// order: the pixels whose taps (the columns left and left + stepX of the two texel rows the row reads) all lie in
+// opaque runs, or all in clear ones. The taps are those the span loops take, so the parts are exact.
+void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, BandScratch& scratch) {
+    const Span& s = p.span;
+    int64_t u0, v;
+    SpanStart(p, y, x0, u0, v);
+    const int64_t fv = std::clamp(v, s.loV, s.hiV) - 0x8000;
+    const size_t ya = static_cast<size_t>(fv >> 16), yb = ya + static_cast<size_t>(s.stepY);
+    const BandScratch::SegmentsKey key{&p, x0, x1, ya, yb, u0};
+    if (scratch.segmentsKey == key) return;
+    scratch.segmentsKey = key;
+    std::vector<BandScratch::Segment>& out = scratch.segments;
+    out.clear();
+    const int n = x1 - x0;
+    auto leftAt = [&](int k) {
+        return static_cast<int>((std::clamp(u0 + static_cast<int64_t>(k) * s.dudx, s.loU, s.hiU) - 0x8000) >> 16);
+    };
+    // The first k in [0, n] for which pred(leftAt(k)) holds (it turns true once along the row), searched from
+    // where the straight line of the coordinates puts column c.
+    auto firstWhere = [&](int c, auto pred) {
+        int k = 0;
+        if (s.dudx != 0) {
+            const double at = (static_cast<double>((static_cast<int64_t>(c) << 16) + 0x8000) - static_cast<double>(u0)) *
+                              p.inverseDudx;
+            k = static_cast<int>(std::clamp(at, 0.0, static_cast<double>(n)));
+        }
+        while (k > 0 && pred(leftAt(k - 1))) --k;
+        while (k < n && !pred(leftAt(k))) ++k;
+        return k;
+    };
+    const double pixelsPerTexel = s.dudx != 0 ? std::fabs(65536.0 * p.inverseDudx) : 1e9;
+    auto add = [&](const Texture::Runs& runs, bool opaque) {
+        const std::pair<int, int>* a = runs.runs.data() + runs.rowStart[ya];
+        const std::pair<int, int>* aEnd = runs.runs.data() + runs.rowStart[ya + 1];
+        const std::pair<int, int>* b = runs.runs.data() + runs.rowStart[yb];
+        const std::pair<int, int>* bEnd = runs.runs.data() + runs.rowStart[yb + 1];
+        while (a != aEnd && b != bEnd) {
+            // Texel columns alike on both rows: [c0, c1).
+            const int c0 = std::max(a->first, b->first), c1 = std::min(a->second, b->second);
+            if (a->second < b->second) ++a;
+            else ++b;
+            const int hiLeft = c1 - 1 - s.stepX;  // the last left tap whose right tap is still in the run
+            // Runs too short to give kFewestAlike pixels (a pixel more for the rounding) are not searched.
+            if (hiLeft < c0 || static_cast<double>(hiLeft - c0 + 1) * pixelsPerTexel + 1.0 < kFewestAlike) continue;
+            int from, to;
+            if (s.dudx >= 0) {
+                from = firstWhere(c0, [&](int l) { return l >= c0; });
+                to = firstWhere(hiLeft + 1, [&](int l) { return l > hiLeft; });
+            } else {
+                from = firstWhere(hiLeft + 1, [&](int l) { return l <= hiLeft; });
+                to = firstWhere(c0, [&](int l) { return l < c0; });
+            }
+            if (to - from >= kFewestAlike) out.push_back({x0 + from, x0 + to, opaque});
+        }
+    };
+    add(p.runs->opaque, true);
+    add(p.runs->clear, false);
+    // A texel is never both, so the parts never overlap; they come back to front where the coordinates shrink.
+    std::sort(out.begin(), out.end(),
+              [](const BandScratch::Segment& l, const BandScratch::Segment& r) { return l.from < r.from; });
+}
+
 
 // Rows kept by the span loops (see KeptColumns) are not used past the fill that made them.
 void StartFill() {
@@ -1220,6 +1464,18 @@ void RasterBatch::Add(int targetWidth, int targetHeight, const RasterVertex* ver
     }
 }
 
+void RasterBatch::AddFill(int targetWidth, int targetHeight, uint32_t value) {
+    if (targetWidth <= 0 || targetHeight <= 0) return;
+    RasterPolygon& p = polygons_.emplace_back();
+    p.y1 = targetHeight;
+    p.cx1 = targetWidth;
+    p.sameRows = true;
+    p.rowX1 = targetWidth;
+    p.covers = true;
+    p.fn = &RunFill;
+    p.span.fill = value;
+}
+
 size_t RasterBatch::size() const { return polygons_.size(); }
 int RasterBatch::RowBegin(size_t polygon) const { return polygons_[polygon].y0; }
 int RasterBatch::RowEnd(size_t polygon) const { return polygons_[polygon].y1; }
@@ -1240,7 +1496,7 @@ void RasterBatch::FillInOrder(PixelBuffer& target, const uint32_t* polygons, siz
     // Only what comes before the last covering polygon can be hidden; the rest fills as listed.
     size_t hidable = 0;
     for (size_t i = count; i-- > 0;) {
-        if (polygons_[polygons[i]].covers) {
+        if (polygons_[polygons[i]].covers || polygons_[polygons[i]].runs) {
             hidable = i;
             break;
         }
@@ -1257,20 +1513,53 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
     // them all. The parts left are drawn front to back, so every pixel still sees the draws before it in order.
     static thread_local BandScratch scratch;
     const int rows = rowEnd - rowBegin;
-    if (scratch.covered.size() < static_cast<size_t>(rows)) scratch.covered.resize(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r) scratch.covered[static_cast<size_t>(r)].clear();
-    auto& pieces = scratch.pieces;
-    pieces.clear();
+    if (scratch.covered.size() < static_cast<size_t>(rows)) {
+        scratch.covered.resize(static_cast<size_t>(rows));
+        scratch.pieces.resize(static_cast<size_t>(rows));
+    }
+    for (int r = 0; r < rows; ++r) {
+        scratch.covered[static_cast<size_t>(r)].clear();
+        scratch.pieces[static_cast<size_t>(r)].clear();
+    }
+    scratch.segmentsKey = {};
     for (size_t i = count; i-- > 0;) {
         const uint32_t index = polygons[i];
         const RasterPolygon& p = polygons_[index];
         const int yEnd = std::min(p.y1, rowEnd);
-        for (int y = std::max(p.y0, rowBegin); y < yEnd; ++y) {
-            int x0, x1;
-            if (!RowExtent(p, y, x0, x1)) continue;
+        int extent0[4], extent1[4];
+        const int yBegin = std::max(p.y0, rowBegin);
+        for (int y = yBegin; y < yEnd; ++y) {
+            if ((y - yBegin) % 4 == 0) RowExtents4(p, y, extent0, extent1);
+            const int x0 = extent0[(y - yBegin) % 4], x1 = extent1[(y - yBegin) % 4];
+            if (x0 >= x1) continue;
             auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
+            auto& pieces = scratch.pieces[static_cast<size_t>(y - rowBegin)];
+            if (!row.empty()) {
+                // Hidden whole: nothing to draw, and nothing to cover that is not covered already.
+                auto it = std::lower_bound(row.begin(), row.end(), x0,
+                                           [](const std::pair<int, int>& c, int x) { return c.second <= x; });
+                if (it != row.end() && it->first <= x0 && it->second >= x1) continue;
+            }
+            // The part [from, to) of the span is drawn, less its pixels that stay as they are, with the opaque
+            // ones apart.
+            auto& segments = scratch.segments;
+            const bool alike = p.runs && x1 - x0 >= kFewestAlike;
+            if (alike) AlikeSegments(p, y, x0, x1, scratch);
+            auto draw = [&](int from, int to) {
+                if (alike) {
+                    for (const BandScratch::Segment& g : segments) {
+                        if (g.to <= from) continue;
+                        if (g.from >= to) break;
+                        if (g.from > from) pieces.push_back({index, x0, from, g.from, false});
+                        const int end = std::min(to, g.to);
+                        if (g.opaque) pieces.push_back({index, x0, std::max(from, g.from), end, true});
+                        from = end;
+                    }
+                }
+                if (from < to) pieces.push_back({index, x0, from, to, false});
+            };
             if (row.empty()) {
-                pieces.push_back({index, y, x0, x0, x1});
+                draw(x0, x1);
             } else if (p.varying) {
                 // Only the end can be left out (see FillSpan); a covered middle is drawn and covered again.
                 int to = x1;
@@ -1278,32 +1567,34 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                                            [](const std::pair<int, int>& c, int x) { return c.second < x; });
                 if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
                 else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
-                if (to > x0) pieces.push_back({index, y, x0, x0, to});
+                if (to > x0) pieces.push_back({index, x0, x0, to, false});
             } else {
                 int from = x0;
                 auto it = std::lower_bound(row.begin(), row.end(), x0,
                                            [](const std::pair<int, int>& c, int x) { return c.second <= x; });
                 for (; it != row.end() && it->first < x1; ++it) {
-                    if (it->first > from) pieces.push_back({index, y, x0, from, it->first});
+                    if (it->first > from) draw(from, it->first);
                     from = std::max(from, it->second);
                 }
-                if (from < x1) pieces.push_back({index, y, x0, from, x1});
+                if (from < x1) draw(from, x1);
             }
-            if (p.covers) Cover(row, x0, x1);
+            if (p.covers) {
+                Cover(row, x0, x1);
+            } else if (alike) {
+                for (const BandScratch::Segment& g : segments) {
+                    if (g.opaque) Cover(row, g.from, g.to);
+                }
+            }
         }
     }
     // Row by row, each row's parts in draw order (parts on different rows never share a pixel): the row stays
     // in the cache, and strips of one texture that follow each other on a row reuse its filtered texel rows.
-    auto& next = scratch.next;
-    next.assign(static_cast<size_t>(rows) + 1, 0);
-    for (const BandScratch::Piece& piece : pieces) ++next[static_cast<size_t>(piece.y - rowBegin) + 1];
-    for (int r = 0; r < rows; ++r) next[static_cast<size_t>(r) + 1] += next[static_cast<size_t>(r)];
-    auto& order = scratch.order;
-    order.resize(pieces.size());
-    for (size_t i = pieces.size(); i-- > 0;) order[next[static_cast<size_t>(pieces[i].y - rowBegin)]++] = static_cast<uint32_t>(i);
-    for (uint32_t i : order) {
-        const BandScratch::Piece& piece = pieces[i];
-        FillSpan(target, polygons_[piece.polygon], piece.y, piece.x0, piece.from, piece.to);
+    for (int r = 0; r < rows; ++r) {
+        const auto& pieces = scratch.pieces[static_cast<size_t>(r)];
+        for (size_t i = pieces.size(); i-- > 0;) {
+            const BandScratch::Piece& piece = pieces[i];
+            FillSpan(target, polygons_[piece.polygon], rowBegin + r, piece.x0, piece.from, piece.to, piece.opaque);
+        }
     }
 }
 

@@ -47,6 +47,8 @@ public:
     // Clip rectangles are taken from the state and the target size; nothing is drawn yet.
     void Add(int targetWidth, int targetHeight, const RasterVertex* vertices, const int* indices, int indexCount,
              const RasterState& state);
+    // Every pixel of the target set to one premultiplied value (a clear), in order with the other draws.
+    void AddFill(int targetWidth, int targetHeight, uint32_t value);
     size_t size() const;
     // The rows [RowBegin, RowEnd) a polygon may touch, for binning polygons into bands.
     int RowBegin(size_t polygon) const;

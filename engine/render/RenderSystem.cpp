@@ -125,11 +125,6 @@ void RenderSystem::RenderCamera(Camera& camera) {
     }
     if (target->empty()) return;
 
-    if (camera.clearFlags == CameraClearFlags::SolidColor) {
-        Color bg = camera.backgroundColor;
-        if (!camera.targetTexture) bg.a = 1.0f;  // the screen has nothing behind it to show through
-        FillInBands(*target, PixelBuffer::Pack(bg));
-    }
 
     RenderContext ctx;
     ctx.camera = &camera;
@@ -170,6 +165,12 @@ void RenderSystem::RenderCamera(Camera& camera) {
     effect.time = Time::time();
     {
         Draw2D::TargetScope scope(target, effect);
+        if (camera.clearFlags == CameraClearFlags::SolidColor) {
+            Color bg = camera.backgroundColor;
+            if (!camera.targetTexture) bg.a = 1.0f;  // the screen has nothing behind it to show through
+            // Queued with the draws, so the parts the background art covers are never cleared.
+            Draw2D::Clear(PixelBuffer::Pack(bg));
+        }
         for (const Item& item : items) item.renderer->Render(ctx);
         RunHooks(&camera);
     }

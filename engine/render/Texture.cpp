@@ -125,6 +125,47 @@ bool Texture::opaque() const {
     return opaque_;
 }
 
+namespace {
+// The runs of texels for which `is` holds, row by row.
+template <typename Is>
+void FindRuns(const PixelBuffer& px, Is is, Texture::Runs& out) {
+    out.rowStart.reserve(static_cast<size_t>(px.height()) + 1);
+    for (int y = 0; y < px.height(); ++y) {
+        out.rowStart.push_back(static_cast<uint32_t>(out.runs.size()));
+        const uint32_t* row = px.row(y);
+        for (int x = 0; x < px.width();) {
+            if (!is(row[x])) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < px.width() && is(row[x])) ++x;
+            out.runs.emplace_back(first, x);
+        }
+    }
+    out.rowStart.push_back(static_cast<uint32_t>(out.runs.size()));
+}
+}  // namespace
+
+const Texture::TexelRuns& Texture::texelRuns(int level) const {
+    Decode();
+    level = std::clamp(level, 0, mipCount() - 1);
+    if (runsVersion_ != version_) {
+        runs_.clear();
+        runsVersion_ = version_;
+    }
+    if (runs_.size() <= static_cast<size_t>(level)) runs_.resize(static_cast<size_t>(level) + 1);
+    std::shared_ptr<const TexelRuns>& slot = runs_[static_cast<size_t>(level)];
+    if (!slot) {
+        const PixelBuffer& px = Mip(level);
+        auto made = std::make_shared<TexelRuns>();
+        FindRuns(px, [](uint32_t t) { return (t >> 24) == 255u; }, made->opaque);
+        FindRuns(px, [](uint32_t t) { return t == 0; }, made->clear);
+        slot = std::move(made);
+    }
+    return *slot;
+}
+
 void Texture::Reflect(TypeBuilder<Texture>& t) {
     t.Field("filterMode", &Texture::filterMode).Field("wrapMode", &Texture::wrapMode);
 }

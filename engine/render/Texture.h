@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -81,6 +82,19 @@ public:
     int mipCount() const;
     // Whether every texel is fully opaque (worked out once per change; the mips of an opaque image are opaque).
     bool opaque() const;
+    // Runs of alike texels along each row of mip level `level` (worked out once per change), for the renderer to
+    // leave out what opaque texels hide and to skip clear ones. Row y's runs are runs[rowStart[y]] up to
+    // runs[rowStart[y + 1]], left to right, each [first, end) in texel columns. The reference stays valid until
+    // the pixels change.
+    struct Runs {
+        std::vector<uint32_t> rowStart;
+        std::vector<std::pair<int, int>> runs;
+    };
+    struct TexelRuns {
+        Runs opaque;  // alpha 255
+        Runs clear;   // every channel 0
+    };
+    const TexelRuns& texelRuns(int level) const;
 
     static void Reflect(TypeBuilder<Texture>& t);
 
@@ -107,6 +121,8 @@ private:
     mutable uint64_t mipsVersion_ = 0;
     mutable bool opaque_ = false;
     mutable uint64_t opaqueVersion_ = 0;
+    mutable std::vector<std::shared_ptr<const TexelRuns>> runs_;  // per level, made when asked for
+    mutable uint64_t runsVersion_ = 0;
 };
 
 }  // namespace engine

@@ -13,8 +13,10 @@ using namespace engine;
 namespace {
 
 // A texture with clear, half-clear and opaque texels, so that the blend sees every kind of source. Plain rows:
-// every texel of a row is the row's one colour (a gradient sky).
-std::shared_ptr<Texture> NoisyTexture(std::mt19937& rng, int w, int h, bool opaque, bool plainRows = false) {
+// every texel of a row is the row's one colour (a gradient sky). Clear rows: rows 0 to 2 of every five are clear
+// (the gaps of a pattern).
+std::shared_ptr<Texture> NoisyTexture(std::mt19937& rng, int w, int h, bool opaque, bool plainRows = false,
+                                      bool clearRows = false) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
     std::uniform_int_distribution<int> byte(0, 255), kind(0, 3);
     for (size_t i = 0; i < rgba.size(); i += 4) {
@@ -26,6 +28,7 @@ std::shared_ptr<Texture> NoisyTexture(std::mt19937& rng, int w, int h, bool opaq
         for (int c = 0; c < 3; ++c) rgba[i + static_cast<size_t>(c)] = static_cast<uint8_t>(byte(rng));
         int k = kind(rng);
         rgba[i + 3] = opaque ? 255 : static_cast<uint8_t>(k == 0 ? 0 : k == 1 ? 255 : byte(rng));
+        if (clearRows && (i / static_cast<size_t>(w * 4)) % 5 < 3) rgba[i + 3] = 0;
     }
     return Texture::FromRGBA(rgba.data(), w, h);
 }
@@ -40,6 +43,7 @@ struct SpanCase {
     float largest = 60.0f;  // the widest quad (the target is 100 pixels wide)
     bool plainRows = false;  // every row of the texture one colour
     int textureWidth = 0;    // 0: from 3 to 19 texels
+    bool clearRows = false;  // some rows of the texture clear
 };
 
 class RasterSpanTest : public ::testing::TestWithParam<SpanCase> {
@@ -57,7 +61,7 @@ TEST_P(RasterSpanTest, VectorLoopsMatchTheOnePixelLoop) {
     int worst = 0, compared = 0;
     for (int round = 0; round < 60; ++round) {
         const int texWidth = c.textureWidth > 0 ? c.textureWidth + round : 3 + round % 17;
-        auto tex = NoisyTexture(rng, texWidth, 2 + round % 13, c.opaqueTexture, c.plainRows);
+        auto tex = NoisyTexture(rng, texWidth, 2 + round % 13, c.opaqueTexture, c.plainRows, c.clearRows);
         PixelBuffer background(100, 80);
         for (int i = 0; i < 100 * 80; ++i) {
             background.data()[i] = PixelBuffer::Premultiply(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
@@ -111,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Spans, RasterSpanTest,
                                            SpanCase{"plain opaque rows, tinted", false, true, true, false, 0.05f, 160.0f, true},
                                            SpanCase{"plain rows, repeating", true, false, false, false, 0.6f, 160.0f, true},
                                            SpanCase{"repeating, upright, wide texture", true, false, false, false, 1.0f, 60.0f, false, 290},
-                                           SpanCase{"repeating, mirrored, wide texture", true, false, false, false, -1.2f, 60.0f, false, 290}),
+                                           SpanCase{"repeating, mirrored, wide texture", true, false, false, false, -1.2f, 60.0f, false, 290},
+                                           SpanCase{"repeating, upright, clear rows", true, false, true, false, 0.7f, 160.0f, false, 0, true}),
                          [](const ::testing::TestParamInfo<SpanCase>& param) {
                              std::string n = param.param.name;
                              for (char& ch : n) {
