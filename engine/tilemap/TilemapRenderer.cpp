@@ -200,14 +200,27 @@ void TilemapRenderer::Render(const RenderContext& context) {
                            [this](int i) { LayDown(*laying_[static_cast<size_t>(i)]); });
         for (ChunkMesh* cm : laying_) cm->picture->MarkChanged();
     }
+    // The tiles of the plain look go straight to the target through the blitter, in order with the copies and the
+    // chunks that must draw the general way.
+    const bool plain = !mat || (&mat->effect() == &detail::DefaultEffect() && [&] {
+        const Color add = mat->GetColor("_AddColor", Color::clear());
+        return !(add.r > 0.0f || add.g > 0.0f || add.b > 0.0f);
+    }());
+    const bool blit = blitTiles && plain && Draw2D::target() && !Draw2D::target()->empty();
+    const Color passColor = mat ? Color::white() * mat->GetColor("_Color", Color::white()) : Color::white();
+    RasterState clip;
+    if (blit) Draw2D::ApplyClip(clip);
     for (ChunkMesh* cm : drawn_) {
         if (cm->copy) {
+            FlushBlits();
             CopyPicture(*cm);
             ++lastCopiedChunks_;
-        } else {
+        } else if (!blit || !BlitTiles(*cm, toPixel, passColor, clip)) {
+            FlushBlits();
             DrawTiles(*cm, toPixel, mat);
         }
     }
+    FlushBlits();
     if (stamps_.size() > kStampsKept) {
         for (auto it = stamps_.begin(); it != stamps_.end();) {
             it = it->second.lastUsed == renders_ ? std::next(it) : stamps_.erase(it);
@@ -250,6 +263,56 @@ void TilemapRenderer::DrawTiles(const ChunkMesh& cm, const Matrix2D& toPixel, co
         Draw2D::DrawGeometry(scratch_.data(), static_cast<int>(scratch_.size()), tris.data(),
                              static_cast<int>(tris.size()), part.texture, mat, BlendMode::Alpha, false);
     }
+}
+
+bool TilemapRenderer::BlitTiles(const ChunkMesh& cm, const Matrix2D& toPixel, Color passColor,
+                                const RasterState& clip) {
+    const size_t mark = blit_.size();
+    const int width = Draw2D::targetWidth(), height = Draw2D::targetHeight();
+    const float fh = static_cast<float>(height);
+    for (const Part& part : cm.parts) {
+        if (part.texture->empty()) continue;  // draws nothing, as through Draw2D
+        const auto& pos = part.mesh->vertices();
+        const auto& uv = part.mesh->uv();
+        const auto& colors = part.mesh->colors();
+        if (part.mesh->triangles().size() != pos.size() / 4 * 6) {
+            blit_.Truncate(mark);
+            return false;
+        }
+        RasterState st = clip;
+        st.texture = part.texture;
+        st.repeat = part.texture->wrapMode == TextureWrapMode::Repeat;
+        st.filter = part.texture->filterMode;
+        for (size_t q = 0; q + 3 < pos.size(); q += 4) {
+            // The corners and colour as DrawTiles and Draw2D work them out.
+            RasterVertex quad[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vector2 p = toPixel.Apply({pos[q + k].x, pos[q + k].y});
+                quad[k].x = p.x;
+                quad[k].y = fh - p.y;
+                quad[k].u = uv[q + k].x;
+                quad[k].v = uv[q + k].y;
+                quad[k].color = colors[q + k] * color * passColor;
+            }
+            if (!blit_.Add(width, height, quad, st)) {
+                blit_.Truncate(mark);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TilemapRenderer::FlushBlits() {
+    if (blit_.size() == 0) return;
+    Draw2D::Flush();  // what was queued before the tiles lies under them
+    copiesQueued_ = false;
+    PixelBuffer& target = *Draw2D::target();
+    const int rows = target.height();
+    // One band on one thread keeps every filtered texel row for all the tiles that read it.
+    const int bands = RenderWorkers::count() > 1 ? std::max(1, std::min(RenderWorkers::count() * 2, rows / 8)) : 1;
+    RenderWorkers::Run(bands, [&](int band) { blit_.Fill(target, rows * band / bands, rows * (band + 1) / bands); });
+    blit_.Clear();
 }
 
 bool TilemapRenderer::PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint) {

@@ -6,6 +6,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TileBlit.h"
 #include "engine/tilemap/Tilemap.h"
 
 namespace engine {
@@ -30,6 +31,8 @@ public:
     Color color = Color::white();
     // Off, every frame draws every visible chunk's tiles (benches and tests compare the two).
     bool cachePictures = true;
+    // Off, the tiles go through the general rasterizer instead of the tile blitter (tests compare the two).
+    bool blitTiles = true;
 
     void Render(const RenderContext& context) override;
     bool WorldBounds(Vector4& bounds) const override;
@@ -115,6 +118,11 @@ private:
     };
     void Build(const Tilemap::ChunkKey& key, const Tilemap::Chunk& chunk, const Tilemap& map, ChunkMesh& out);
     void DrawTiles(const ChunkMesh& cm, const Matrix2D& toPixel, const Material* material);
+    // Adds the chunk's tiles to the blitter's list, in the colour of the plain look's pass; false (nothing added)
+    // when one of them must be drawn the general way.
+    bool BlitTiles(const ChunkMesh& cm, const Matrix2D& toPixel, Color passColor, const RasterState& clip);
+    // Draws the blitter's list straight into the target, after everything queued before it.
+    void FlushBlits();
     // Readies the chunk's picture for this frame (kept, put together from stamps, or drawn whole when the chunk
     // stands still); false when the tiles must be drawn instead.
     bool PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint);
@@ -133,6 +141,7 @@ private:
     std::vector<ChunkMesh*> laying_;
     std::vector<std::pair<const StampKey*, Stamp*>> fresh_;
     RasterBatch stampBatch_;
+    TileBlit blit_;
     bool copiesQueued_ = false;
     std::vector<std::pair<const Tilemap::ChunkKey*, const Tilemap::Chunk*>> visible_;
     std::vector<ChunkMesh*> drawn_;

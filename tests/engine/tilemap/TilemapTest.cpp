@@ -162,13 +162,15 @@ RenderContext View(float ppu, float cx, float cy) {
     return ctx;
 }
 
-PixelBuffer Frame(TilemapRenderer& renderer, const RenderContext& ctx, bool pictures) {
+PixelBuffer Frame(TilemapRenderer& renderer, const RenderContext& ctx, bool pictures, bool blit = true) {
     PixelBuffer target(160, 120, 0xFF336699u);
     Draw2D::TargetScope scope(&target, {});
     renderer.cachePictures = pictures;
+    renderer.blitTiles = blit;
     renderer.Render(ctx);
     Draw2D::Flush();
     renderer.cachePictures = true;
+    renderer.blitTiles = true;
     return target;
 }
 
@@ -326,6 +328,8 @@ TEST_P(TilemapPanning, EveryFrameShowsTheTiles) {
         const int drawn = renderer->lastDrawnChunks(), copied = renderer->lastCopiedChunks();
         const PixelBuffer truth = Frame(*renderer, ctx, false);
         EXPECT_LE(Largest(frame, truth), 1) << "offset " << step[0] << ", " << step[1];
+        // The tiles blitted straight to the target are the tiles the general rasterizer draws, to the bit.
+        EXPECT_EQ(Largest(truth, Frame(*renderer, ctx, false, false)), 0) << "offset " << step[0] << ", " << step[1];
         EXPECT_GT(Changed(truth, PixelBuffer(160, 120, 0xFF336699u)), 5000) << "the tiles cover the view";
         ASSERT_GT(drawn, 3);
         copying += copied == drawn ? 1 : 0;
