@@ -413,7 +413,21 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
         fresh_.clear();
         return false;
     };
+    // Stamps pay only when nearly every tile shares one: a picture put together is written whole and then copied,
+    // while the blitter writes only the tiles' pixels on the target, once. So the tiles of a look may fall on at
+    // most four places on the pixel grid (alike at least every other column and row: the place is the fraction of
+    // a pixel of the tile's corner, in sixteenths, so that rounding in the last bits does not count); with more
+    // (the follow camera at 16:9, whose cells fall alike every ninth column and row, or at 33.33 pixels a cell,
+    // every third) the tiles are blitted. Counting stops as soon as a look passes four places, or new stamps a
+    // quarter of the tiles.
     size_t quads = 0;
+    for (const Part& part : cm.parts) quads += part.mesh->vertices().size() / 4;
+    const size_t freshAtMost = quads / 4 + 4;
+    looks_.clear();
+    auto sameLook = [](const StampKey& a, const StampKey& b) {
+        return a.texture == b.texture && std::memcmp(a.uv, b.uv, sizeof a.uv) == 0 &&
+               std::memcmp(a.color, b.color, sizeof a.color) == 0;
+    };
     for (const Part& part : cm.parts) {
         const auto& pos = part.mesh->vertices();
         const auto& uv = part.mesh->uv();
@@ -445,14 +459,21 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
             key.color[0] = c.r, key.color[1] = c.g, key.color[2] = c.b, key.color[3] = c.a;
             auto [it, added] = stamps_.try_emplace(key);
             if (added) fresh_.push_back({&it->first, &it->second});
+            if (fresh_.size() > freshAtMost) return forgetFresh();
+            auto look = looks_.empty() || !sameLook(looks_.back().key, key)
+                            ? std::find_if(looks_.begin(), looks_.end(), [&](const Look& l) { return sameLook(l.key, key); })
+                            : looks_.end() - 1;
+            if (look == looks_.end()) look = looks_.insert(looks_.end(), Look{key, {}});
+            const int px = static_cast<int>(std::lround((minX - static_cast<float>(nx)) * 16.0f)) & 15;
+            const int py = static_cast<int>(std::lround((minY - static_cast<float>(ny)) * 16.0f)) & 15;
+            if (!look->places[py * 16 + px]) {
+                look->places[py * 16 + px] = true;
+                if (look->places.count() > 4) return forgetFresh();
+            }
             it->second.lastUsed = renders_;
             placed_.push_back({&it->second, nx - ox, ny - top});
-            ++quads;
         }
     }
-    // Stamps pay only when many tiles share them: with new ones for a third of the tiles (the follow camera at 16:9,
-    // whose cells fall alike every ninth column and row) putting the picture together costs more than drawing them.
-    if (fresh_.size() > quads / 4 + 4) return forgetFresh();
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     const bool inPlace = cm.picture && cm.picture->width() == w && cm.picture->height() == h;
     if (!inPlace) {
@@ -483,10 +504,15 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
         st.filter = (key->sampling & 1) ? FilterMode::Bilinear : FilterMode::Point;
         st.repeat = (key->sampling & 2) != 0;
         ++stampBuilds_;
-        stampBatch_.Clear();
-        stampBatch_.Add(sw, sh, verts, kQuad, 6, st);
-        stampBatch_.Fill(stamp->pixels, 0, sh);
-        stampBatch_.Clear();
+        stampBlit_.Clear();
+        if (stampBlit_.Add(sw, sh, verts, st)) {
+            stampBlit_.Fill(stamp->pixels, 0, sh);
+        } else {
+            stampBatch_.Clear();
+            stampBatch_.Add(sw, sh, verts, kQuad, 6, st);
+            stampBatch_.Fill(stamp->pixels, 0, sh);
+            stampBatch_.Clear();
+        }
         stamp->rows.resize(static_cast<size_t>(sh));
         for (int y = 0; y < sh; ++y) {
             const uint32_t* row = stamp->pixels.row(y);

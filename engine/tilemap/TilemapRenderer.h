@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -138,10 +139,18 @@ private:
     std::vector<Vertex2D> scratch_;
     std::unordered_map<StampKey, Stamp, StampKeyHash> stamps_;
     std::vector<Placed> placed_;
+    // The looks of a picture being put together (a stamp key, its corners aside) and the places on the pixel grid
+    // their tiles fall on (sixteenths of a pixel across and down).
+    struct Look {
+        StampKey key;
+        std::bitset<256> places;
+    };
+    std::vector<Look> looks_;
     std::vector<ChunkMesh*> laying_;
     std::vector<std::pair<const StampKey*, Stamp*>> fresh_;
     RasterBatch stampBatch_;
     TileBlit blit_;
+    TileBlit stampBlit_;
     bool copiesQueued_ = false;
     std::vector<std::pair<const Tilemap::ChunkKey*, const Tilemap::Chunk*>> visible_;
     std::vector<ChunkMesh*> drawn_;
