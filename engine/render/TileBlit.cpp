@@ -64,8 +64,8 @@ __attribute__((target("avx2"))) int FilterColumns4(const uint32_t* r0, const uin
     for (; x + 3 <= to; x += 4) {
         const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x)));
         const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (x - from)),
-                            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, iwyv), _mm256_mullo_epi16(b, wyv)), 8));
+        const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, iwyv), _mm256_mullo_epi16(b, wyv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (x - from)), _mm256_srli_epi16(sum, 8));
     }
     return x;
 }
@@ -86,7 +86,8 @@ template <bool Colour, bool Blend>
 inline uint32_t Pixel(uint64_t l, uint64_t r, uint32_t w, const uint16_t* mul, uint32_t d) {
     uint32_t lanes[4];
     for (int c = 0; c < 4; ++c) {
-        const uint32_t a = static_cast<uint32_t>(l >> (16 * c)) & 0xFFFFu, b = static_cast<uint32_t>(r >> (16 * c)) & 0xFFFFu;
+        const uint32_t a = static_cast<uint32_t>(l >> (16 * c)) & 0xFFFFu;
+        const uint32_t b = static_cast<uint32_t>(r >> (16 * c)) & 0xFFFFu;
         uint32_t p = ((a * (256u - w) + b * w) & 0xFFFFu) >> 8;
         if constexpr (Colour) p = ((p * mul[c]) & 0xFFFFu) >> 8;
         lanes[c] = p;

@@ -363,27 +363,52 @@ bool TilemapRenderer::PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
     picture->filterMode = FilterMode::Point;
     picture->mipmaps = false;
     PixelBuffer& pixels = picture->pixels();
-    // The tiles as the target would get them (over a clear picture), at the same fraction of a pixel.
+    // The tiles as the target would get them (over a clear picture), at the same fraction of a pixel: blitted, or
+    // drawn by the rasterizer when any of them is not the blitter's.
     std::vector<RasterVertex> verts;
+    stampBlit_.Clear();
+    bool blitted = true;
     for (const Part& part : cm.parts) {
         const auto& pos = part.mesh->vertices();
         const auto& uv = part.mesh->uv();
         const auto& colors = part.mesh->colors();
-        verts.resize(pos.size());
-        for (size_t i = 0; i < pos.size(); ++i) {
-            const Vector2 p = key.toPixel.Apply({pos[i].x, pos[i].y});
-            verts[i].x = p.x;
-            verts[i].y = static_cast<float>(h) - p.y;
-            verts[i].u = uv[i].x;
-            verts[i].v = uv[i].y;
-            verts[i].color = colors[i] * color * tint;
-        }
         RasterState st;
         st.texture = part.texture;
         st.repeat = part.texture->wrapMode == TextureWrapMode::Repeat;
         st.filter = part.texture->filterMode;
-        const auto& tris = part.mesh->triangles();
-        Rasterizer::DrawTriangles(pixels, verts.data(), tris.data(), static_cast<int>(tris.size()), st);
+        for (size_t q = 0; q + 3 < pos.size() && blitted; q += 4) {
+            RasterVertex quad[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vector2 p = key.toPixel.Apply({pos[q + k].x, pos[q + k].y});
+                quad[k] = {p.x, static_cast<float>(h) - p.y, uv[q + k].x, uv[q + k].y, colors[q + k] * color * tint};
+            }
+            blitted = stampBlit_.Add(w, h, quad, st);
+        }
+        blitted = blitted && part.mesh->triangles().size() == pos.size() / 4 * 6;
+    }
+    if (blitted) stampBlit_.Fill(pixels, 0, h);
+    stampBlit_.Clear();
+    if (!blitted) {
+        for (const Part& part : cm.parts) {
+            const auto& pos = part.mesh->vertices();
+            const auto& uv = part.mesh->uv();
+            const auto& colors = part.mesh->colors();
+            verts.resize(pos.size());
+            for (size_t i = 0; i < pos.size(); ++i) {
+                const Vector2 p = key.toPixel.Apply({pos[i].x, pos[i].y});
+                verts[i].x = p.x;
+                verts[i].y = static_cast<float>(h) - p.y;
+                verts[i].u = uv[i].x;
+                verts[i].v = uv[i].y;
+                verts[i].color = colors[i] * color * tint;
+            }
+            RasterState st;
+            st.texture = part.texture;
+            st.repeat = part.texture->wrapMode == TextureWrapMode::Repeat;
+            st.filter = part.texture->filterMode;
+            const auto& tris = part.mesh->triangles();
+            Rasterizer::DrawTriangles(pixels, verts.data(), tris.data(), static_cast<int>(tris.size()), st);
+        }
     }
     picture->MarkChanged();
     cm.picture = std::move(picture);
@@ -460,9 +485,10 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
             auto [it, added] = stamps_.try_emplace(key);
             if (added) fresh_.push_back({&it->first, &it->second});
             if (fresh_.size() > freshAtMost) return forgetFresh();
-            auto look = looks_.empty() || !sameLook(looks_.back().key, key)
-                            ? std::find_if(looks_.begin(), looks_.end(), [&](const Look& l) { return sameLook(l.key, key); })
-                            : looks_.end() - 1;
+            auto look = looks_.end() - (looks_.empty() ? 0 : 1);
+            if (look == looks_.end() || !sameLook(look->key, key)) {
+                look = std::find_if(looks_.begin(), looks_.end(), [&](const Look& l) { return sameLook(l.key, key); });
+            }
             if (look == looks_.end()) look = looks_.insert(looks_.end(), Look{key, {}});
             const int px = static_cast<int>(std::lround((minX - static_cast<float>(nx)) * 16.0f)) & 15;
             const int py = static_cast<int>(std::lround((minY - static_cast<float>(ny)) * 16.0f)) & 15;

@@ -77,7 +77,8 @@ TEST_P(TileBlitMatches, SamePixelsAsTheRasterizer) {
     auto top = Art(c.artSize, false, 8);
     art->filterMode = top->filterMode = c.filter;
     const PixelBuffer background = Background(120, 100);
-    const float offsets[][2] = {{0.0f, 0.0f}, {0.13f, 0.0f}, {0.5f, 0.25f}, {0.77f, 0.5f}, {0.999f, 0.75f}, {0.37f, 0.91f}};
+    const float offsets[][2] = {{0.0f, 0.0f},    {0.13f, 0.0f},  {0.5f, 0.25f},
+                                {0.77f, 0.5f},   {0.999f, 0.75f}, {0.37f, 0.91f}};
     for (const auto& off : offsets) {
         PixelBuffer general = background, fast = background;
         RasterState st;
