@@ -25,8 +25,10 @@ class Texture;
 // the same look at the same fraction (on a camera whose cells span the same pixels, a few dozen stamps make a
 // screenful). A panning camera changes the fraction every frame, and its pictures are put together again from new
 // stamps. Where the tiles share too few stamps (a scale at which the columns of cells fall alike on the pixel grid
-// only every few columns, or never), a chunk draws its tiles while it moves and gets its picture drawn whole once it
-// has stood still for a frame (a few such pictures a frame, so a camera coming to rest spreads the work).
+// only every third column or less often), a chunk blits its tiles straight to the target while it moves (TileBlit:
+// the rasterizer's pixels without its set-up) and gets its picture drawn whole once it has stood still for a frame
+// (a few such pictures a frame, so a camera coming to rest spreads the work). Tiles the blitter refuses (turned
+// ones, a material's effect or added colour) go through the rasterizer.
 class TilemapRenderer : public Renderer {
 public:
     Color color = Color::white();
