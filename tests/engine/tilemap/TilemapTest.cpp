@@ -351,6 +351,34 @@ INSTANTIATE_TEST_SUITE_P(Scales, TilemapPanning,
                                            PanCase{"EveryColumnElsewhere", 7.3f, false}),
                          [](const ::testing::TestParamInfo<PanCase>& param) { return std::string(param.param.name); });
 
+// Tiles blitted straight to the target keep to the clip rectangle pushed on Draw2D, as the rasterizer's do.
+TEST_F(TilemapTest, BlittedTilesKeepToTheClipRectangle) {
+    Paint(-20, -12, 40, 3, NoisyTile(1));
+    auto* renderer = object_->AddComponent<TilemapRenderer>();
+    renderer->cachePictures = false;
+    const RenderContext ctx = View(7.3f, 10.37f, 1.21f);
+    PixelBuffer frames[2];
+    for (int blit = 0; blit < 2; ++blit) {
+        frames[blit] = PixelBuffer(160, 120, 0xFF336699u);
+        Draw2D::TargetScope scope(&frames[blit], {});
+        Draw2D::PushClipRect({30.0f, 20.0f, 70.0f, 50.0f});  // columns 30..99, rows 50..99 from the top
+        renderer->blitTiles = blit == 1;
+        renderer->Render(ctx);
+        Draw2D::Flush();
+        Draw2D::PopClipRect();
+    }
+    EXPECT_EQ(Largest(frames[1], frames[0]), 0);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            const bool changed = frames[1].row(y)[x] != 0xFF336699u;
+            (x >= 30 && x < 100 && y >= 50 && y < 100 ? inside : outside) += changed ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 2000) << "the tiles show inside the rectangle";
+    EXPECT_EQ(outside, 0) << "and nowhere else";
+}
+
 // Pictures are memory; those of chunks long off screen are given back, those on screen are kept.
 TEST_F(TilemapTest, PicturesOfChunksLongOffScreenAreReleased) {
     auto rock = NoisyTile(3);
