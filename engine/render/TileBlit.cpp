@@ -198,21 +198,19 @@ BlendFn Pick(bool colour, bool blend) {
     return blend ? PickFor<false, true>() : PickFor<false, false>();
 }
 
-// Texel rows filtered vertically, kept for the rest of a fill by their texture, rows and weight: the tiles of the
-// same art along a row of the screen read the same ones. Each thread keeps its own; a new fill starts afresh (the
-// textures may have changed in between).
+// Texel rows filtered vertically, kept for the rest of a fill by their texture, rows and weight, over the columns
+// a tile read: the tiles of the same art along a row of the screen read the same ones. Each thread keeps its own; a
+// new fill starts afresh (the textures may have changed in between).
 struct FilteredRows {
-    static constexpr int kSlots = 1024;   // a power of two
-    static constexpr int kWidest = 1024;  // texel columns kept a row; wider art filters what each tile reads
+    static constexpr int kSlots = 1024;  // a power of two
     struct Slot {
         uint64_t fill = 0;
         const uint32_t* texels = nullptr;
-        int upper = 0, weight = 0;
-        std::vector<uint64_t> columns;
+        int upper = 0, weight = 0, first = 0, last = -1;
+        std::vector<uint64_t> columns;  // columns[0] is texel column `first`
     };
     uint64_t fill = 0;
     std::vector<Slot> slots = std::vector<Slot>(kSlots);
-    std::vector<uint64_t> scratch;
 };
 
 FilteredRows& Kept() {
@@ -379,32 +377,26 @@ void TileBlit::Fill(PixelBuffer& target, int rowBegin, int rowEnd) const {
         const int32_t* left = left_.data() + q.columnsAt;
         const int16_t* weight = weight_.data() + q.columnsAt;
         const int n = q.x1 - q.x0;
-        const bool keep = q.texelWidth <= FilteredRows::kWidest;
         const uintptr_t key = reinterpret_cast<uintptr_t>(q.texels) >> 4;
         for (int y = yBegin; y < yEnd; ++y) {
             const RowTap& t = rows_[q.rowsAt + static_cast<size_t>(y - q.y0)];
-            const uint32_t* r0 = q.texels + static_cast<size_t>(t.upper) * static_cast<size_t>(q.texelWidth);
-            const uint32_t* r1 = r0 + static_cast<size_t>(q.stepY) * static_cast<size_t>(q.texelWidth);
-            const uint64_t* columns;
-            if (keep) {
-                const size_t at = (key * 0x9E3779B1u + static_cast<uintptr_t>(t.upper) * 263u +
-                                   static_cast<uintptr_t>(t.weight)) & (FilteredRows::kSlots - 1);
-                FilteredRows::Slot& slot = kept.slots[at];
-                if (slot.fill != kept.fill || slot.texels != q.texels || slot.upper != t.upper ||
-                    slot.weight != t.weight) {
-                    slot.columns.resize(static_cast<size_t>(q.texelWidth));
-                    FilterColumns(r0, r1, 0, q.texelWidth - 1, static_cast<uint32_t>(t.weight), slot.columns.data());
-                    slot.fill = kept.fill;
-                    slot.texels = q.texels;
-                    slot.upper = t.upper;
-                    slot.weight = t.weight;
-                }
-                columns = slot.columns.data() + q.first;
-            } else {
-                kept.scratch.resize(static_cast<size_t>(q.last - q.first + 1));
-                FilterColumns(r0, r1, q.first, q.last, static_cast<uint32_t>(t.weight), kept.scratch.data());
-                columns = kept.scratch.data();
+            const size_t at = (key * 0x9E3779B1u + static_cast<uintptr_t>(t.upper) * 263u +
+                               static_cast<uintptr_t>(t.weight)) & (FilteredRows::kSlots - 1);
+            FilteredRows::Slot& slot = kept.slots[at];
+            if (slot.fill != kept.fill || slot.texels != q.texels || slot.upper != t.upper ||
+                slot.weight != t.weight || slot.first > q.first || slot.last < q.last) {
+                const uint32_t* r0 = q.texels + static_cast<size_t>(t.upper) * static_cast<size_t>(q.texelWidth);
+                const uint32_t* r1 = r0 + static_cast<size_t>(q.stepY) * static_cast<size_t>(q.texelWidth);
+                slot.columns.resize(static_cast<size_t>(q.last - q.first + 1));
+                FilterColumns(r0, r1, q.first, q.last, static_cast<uint32_t>(t.weight), slot.columns.data());
+                slot.fill = kept.fill;
+                slot.texels = q.texels;
+                slot.upper = t.upper;
+                slot.weight = t.weight;
+                slot.first = q.first;
+                slot.last = q.last;
             }
+            const uint64_t* columns = slot.columns.data() + (q.first - slot.first);
             blend(columns, left, weight, n, q.stepX, q.mul, target.row(y) + q.x0);
         }
     }

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "engine/math/Vector.h"
 #include "engine/render/Rasterizer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TileBlit.h"
@@ -45,13 +46,14 @@ int Largest(const PixelBuffer& a, const PixelBuffer& b) {
 }
 
 // An upright tile of `side` pixels with its bottom left corner at (x, y) (rows down from the top), corners in the
-// tilemap's order: bottom left, bottom right, top right, top left.
-void Tile(float x, float y, float side, Color color, bool mirrored, RasterVertex out[4]) {
-    const float u0 = mirrored ? 1.0f : 0.0f, u1 = 1.0f - u0;
-    out[0] = {x, y, u0, 0.0f, color};
-    out[1] = {x + side, y, u1, 0.0f, color};
-    out[2] = {x + side, y - side, u1, 1.0f, color};
-    out[3] = {x, y - side, u0, 1.0f, color};
+// tilemap's order: bottom left, bottom right, top right, top left; it shows the part uv (xMin, yMin, xMax, yMax)
+// of its art.
+void Tile(float x, float y, float side, Color color, bool mirrored, RasterVertex out[4], Vector4 uv = {0, 0, 1, 1}) {
+    const float u0 = mirrored ? uv.z : uv.x, u1 = mirrored ? uv.x : uv.z;
+    out[0] = {x, y, u0, uv.y, color};
+    out[1] = {x + side, y, u1, uv.y, color};
+    out[2] = {x + side, y - side, u1, uv.w, color};
+    out[3] = {x, y - side, u0, uv.w, color};
 }
 
 struct BlitCase {
@@ -64,6 +66,7 @@ struct BlitCase {
     bool mirrored = false;
     float originX = 20.0f, originY = 90.0f;  // the bottom left tile's corner
     bool clipRect = false;                   // a clip rectangle inside the target
+    Vector4 uv{0, 0, 1, 1};                  // the part of the art a tile shows (a sheet of tiles)
 };
 
 class TileBlitMatches : public ::testing::TestWithParam<BlitCase> {};
@@ -88,7 +91,7 @@ TEST_P(TileBlitMatches, SamePixelsAsTheRasterizer) {
         TileBlit blit;
         auto draw = [&](const Texture& texture, float x, float y) {
             RasterVertex quad[4];
-            Tile(x + off[0], y + off[1], c.side, c.color, c.mirrored, quad);
+            Tile(x + off[0], y + off[1], c.side, c.color, c.mirrored, quad, c.uv);
             RasterState s = st;
             s.texture = &texture;
             s.filter = texture.filterMode;
@@ -123,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Tiles across the target's left and top edges, and across its right and bottom edges.
         BlitCase{"TopLeftEdge", 16, 21.5f, false, Color::white(), FilterMode::Bilinear, false, -17.3f, 40.2f},
         BlitCase{"BottomRightEdge", 16, 21.5f, true, Color::white(), FilterMode::Bilinear, false, 71.6f, 118.4f},
-        BlitCase{"ClipRectangle", 16, 27.0f, false, Color::white(), FilterMode::Bilinear, false, 5.0f, 95.0f, true}),
+        BlitCase{"ClipRectangle", 16, 27.0f, false, Color::white(), FilterMode::Bilinear, false, 5.0f, 95.0f, true},
+        // One tile of a sheet of four by four (its neighbours' texels bleed in at the edges alike).
+        BlitCase{"SheetOfTiles", 64, 25.3f, false, Color::white(), FilterMode::Bilinear, false, 9.0f, 92.0f, false,
+                 {0.25f, 0.5f, 0.5f, 0.75f}}),
     [](const ::testing::TestParamInfo<BlitCase>& param) { return std::string(param.param.name); });
 
 struct RefusedCase {
