@@ -175,10 +175,15 @@ __attribute__((target("avx2"))) void BlendRow8(const uint64_t* column, const int
     int k = 0;
     for (; k + 8 <= n; k += 8) Eight<Colour, Blend>(column, left + k, weight + k, step, mul, dst + k);
     if (k < n) {
-        uint32_t rest[8] = {};
-        if constexpr (Blend) std::memcpy(rest, dst + k, static_cast<size_t>(n - k) * sizeof(uint32_t));
+        const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        alignas(32) uint32_t rest[8] = {};
+        if constexpr (Blend) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rest),
+                               _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + k), some));
+        }
         Eight<Colour, Blend>(column, left + k, weight + k, step, mul, rest);
-        std::memcpy(dst + k, rest, static_cast<size_t>(n - k) * sizeof(uint32_t));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + k), some,
+                               _mm256_load_si256(reinterpret_cast<const __m256i*>(rest)));
     }
 }
 #endif
@@ -325,41 +330,31 @@ bool TileBlit::Add(int targetWidth, int targetHeight, const RasterVertex quad[4]
     int32_t* left = left_.data() + q.columnsAt;
     int16_t* weight = weight_.data() + q.columnsAt;
     int64_t u = static_cast<int64_t>(static_cast<double>(pu.At(xc, static_cast<float>(y0) + 0.5f, a.x, a.y)) * fixedU);
-    int lo = tw, hi = 0;
+    // The nearest texel is a bilinear tap half a texel on with no weight.
+    const int64_t half = bilinear ? 0x8000 : 0;
     for (int k = 0; k < n; ++k, u += dudx) {
-        const int64_t cu = std::clamp(u, loU, hiU);
-        if (bilinear) {
-            left[k] = static_cast<int32_t>((cu - 0x8000) >> 16);
-            weight[k] = static_cast<int16_t>(((cu - 0x8000) >> 8) & 255);
-        } else {
-            left[k] = static_cast<int32_t>(cu >> 16);
-            weight[k] = 0;
-        }
-        lo = std::min(lo, static_cast<int>(left[k]));
-        hi = std::max(hi, static_cast<int>(left[k]));
+        const int64_t cu = std::clamp(u, loU, hiU) - half;
+        left[k] = static_cast<int32_t>(cu >> 16);
+        weight[k] = static_cast<int16_t>(bilinear ? (cu >> 8) & 255 : 0);
     }
     for (size_t k = static_cast<size_t>(n); k < padded; ++k) {
         left[k] = left[n - 1];
         weight[k] = weight[n - 1];
     }
-    q.first = lo;
-    q.last = hi + q.stepX;
-    for (size_t k = 0; k < padded; ++k) left[k] -= lo;
+    // Clamped coordinates step one way, so the ends hold the extreme columns.
+    q.first = std::min(left[0], left[n - 1]);
+    q.last = std::max(left[0], left[n - 1]) + q.stepX;
+    for (size_t k = 0; k < padded; ++k) left[k] -= q.first;
     // Down the columns: each row's texel rows and weight.
     q.rowsAt = rows_.size();
     rows_.resize(q.rowsAt + static_cast<size_t>(y1 - y0));
     for (int y = y0; y < y1; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const int64_t v = static_cast<int64_t>((1.0 - static_cast<double>(pv.At(xc, yc, a.x, a.y))) * fixedV);
-        const int64_t cv = std::clamp(v, loV, hiV);
+        const int64_t cv = std::clamp(v, loV, hiV) - half;
         RowTap& t = rows_[q.rowsAt + static_cast<size_t>(y - y0)];
-        if (bilinear) {
-            t.upper = static_cast<int32_t>((cv - 0x8000) >> 16);
-            t.weight = static_cast<int32_t>(((cv - 0x8000) >> 8) & 255);
-        } else {
-            t.upper = static_cast<int32_t>(cv >> 16);
-            t.weight = 0;
-        }
+        t.upper = static_cast<int32_t>(cv >> 16);
+        t.weight = static_cast<int32_t>(bilinear ? (cv >> 8) & 255 : 0);
     }
     quads_.push_back(q);
     return true;
