@@ -14,10 +14,13 @@ namespace engine {
 // without its set-up for every row. A quad's taps along its rows and down its columns are worked out once when it
 // is added. A fill filters each pair of texel rows vertically once for all the tiles of the same art that read
 // them (a row of ground tiles reads the same rows), so that each pixel only blends two filtered columns; opaque
-// art in plain white is written without reading what is under it.
+// art in a colour of full alpha is written without reading what is under it.
 //
 // Quads it cannot draw exactly so (turned, sheared, repeating, untextured, with varying or added colour, or a
 // blend other than "over") are refused, and the caller draws them the general way.
+//
+// Add reads the texture (and makes the mip level it needs) on the calling thread; the quads point at its texels,
+// so it must stay alive and unchanged until the fills are done.
 class TileBlit {
 public:
     void Clear();
