@@ -439,12 +439,12 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
         return false;
     };
     // Stamps pay only when nearly every tile shares one: a picture put together is written whole and then copied,
-    // while the blitter writes only the tiles' pixels on the target, once. So the tiles of a look may fall on at
-    // most four places on the pixel grid (alike at least every other column and row: the place is the fraction of
-    // a pixel of the tile's corner, in sixteenths, so that rounding in the last bits does not count); with more
-    // (the follow camera at 16:9, whose cells fall alike every ninth column and row, or at 33.33 pixels a cell,
-    // every third) the tiles are blitted. Counting stops as soon as a look passes four places, or new stamps a
-    // quarter of the tiles.
+    // while the blitter writes only the tiles' pixels on the target, once. So the new stamps of a look may fall on
+    // at most four places on the pixel grid (its tiles alike at least every other column and row: the place is the
+    // fraction of a pixel of the tile's corner, in sixteenths, so that rounding in the last bits does not count);
+    // with more (the follow camera at 16:9, whose cells fall alike every ninth column and row, or at 33.33 pixels
+    // a cell, every third) the tiles are blitted. Counting stops as soon as a look passes four places, or new
+    // stamps a quarter of the tiles.
     size_t quads = 0;
     for (const Part& part : cm.parts) quads += part.mesh->vertices().size() / 4;
     const size_t freshAtMost = quads / 4 + 4;
@@ -483,17 +483,15 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
             const Color c = colors[q] * color * tint;
             key.color[0] = c.r, key.color[1] = c.g, key.color[2] = c.b, key.color[3] = c.a;
             auto [it, added] = stamps_.try_emplace(key);
-            if (added) fresh_.push_back({&it->first, &it->second});
-            if (fresh_.size() > freshAtMost) return forgetFresh();
-            auto look = looks_.end() - (looks_.empty() ? 0 : 1);
-            if (look == looks_.end() || !sameLook(look->key, key)) {
-                look = std::find_if(looks_.begin(), looks_.end(), [&](const Look& l) { return sameLook(l.key, key); });
-            }
-            if (look == looks_.end()) look = looks_.insert(looks_.end(), Look{key, {}});
-            const int px = static_cast<int>(std::lround((minX - static_cast<float>(nx)) * 16.0f)) & 15;
-            const int py = static_cast<int>(std::lround((minY - static_cast<float>(ny)) * 16.0f)) & 15;
-            if (!look->places[py * 16 + px]) {
-                look->places[py * 16 + px] = true;
+            if (added) {
+                fresh_.push_back({&it->first, &it->second});
+                if (fresh_.size() > freshAtMost) return forgetFresh();
+                auto look =
+                    std::find_if(looks_.begin(), looks_.end(), [&](const Look& l) { return sameLook(l.key, key); });
+                if (look == looks_.end()) look = looks_.insert(looks_.end(), Look{key, {}});
+                const int px = static_cast<int>(std::lround((minX - static_cast<float>(nx)) * 16.0f)) & 15;
+                const int py = static_cast<int>(std::lround((minY - static_cast<float>(ny)) * 16.0f)) & 15;
+                look->places[static_cast<size_t>(py * 16 + px)] = true;
                 if (look->places.count() > 4) return forgetFresh();
             }
             it->second.lastUsed = renders_;

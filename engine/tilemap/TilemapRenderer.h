@@ -141,8 +141,8 @@ private:
     std::vector<Vertex2D> scratch_;
     std::unordered_map<StampKey, Stamp, StampKeyHash> stamps_;
     std::vector<Placed> placed_;
-    // The looks of a picture being put together (a stamp key, its corners aside) and the places on the pixel grid
-    // their tiles fall on (sixteenths of a pixel across and down).
+    // The looks of the new stamps of a picture being put together (a stamp key, its corners aside) and the places
+    // on the pixel grid those stamps fall on (sixteenths of a pixel across and down).
     struct Look {
         StampKey key;
         std::bitset<256> places;
