@@ -3,9 +3,11 @@
 // collider built 50 ms; repainting one cell (its neighbourhood refreshed, its chunk's mesh and collider pieces
 // rebuilt) 0.2 ms; drawing a screenful of tiles into a 1280x720 frame 1 ms, at rest and while the camera pans. A
 // camera at rest copies the chunks' pictures; a panning one (a fraction of a pixel each frame, as when following
-// the car) puts the pictures together again from stamps of its tiles and copies them. The draws with pictures
-// turned off, and the panning at a scale under which no two columns of cells fall alike on the pixel grid (so the
-// chunks draw their tiles), show what the pictures save. The machine is often shared:
+// the car) puts the pictures together again from stamps of its tiles and copies them where the cells fall alike on
+// the pixel grid at least every other column and row, and blits the tiles straight to the frame elsewhere. The
+// draws with pictures turned off (every tile blitted), and the panning at scales under which the columns of cells
+// fall alike only every third or ninth column (so the chunks blit their tiles), show what the pictures save. The
+// machine is often shared:
 // read the CPU column, and for the draw run it once more with BRAMBLIX_RENDER_THREADS=1, since the pixel
 // work runs on the render workers, whose time the CPU column of a threaded run leaves out.
 #include <benchmark/benchmark.h>

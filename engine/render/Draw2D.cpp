@@ -144,6 +144,17 @@ void Draw2D::PopClipRect() {
     if (!S().clips.empty()) S().clips.pop_back();
 }
 
+void Draw2D::ApplyClip(RasterState& st) {
+    const DrawState& s = S();
+    if (s.clips.empty() || !s.target) return;
+    const Rect& c = s.clips.back();
+    const int h = s.target->height();
+    st.clipX0 = static_cast<int>(std::ceil(c.x - 0.5f));
+    st.clipX1 = static_cast<int>(std::ceil(c.xMax() - 0.5f));
+    st.clipY0 = h - static_cast<int>(std::ceil(c.yMax() - 0.5f));
+    st.clipY1 = h - static_cast<int>(std::ceil(c.y - 0.5f));
+}
+
 void Draw2D::DrawGeometry(const Vertex2D* vertices, int vertexCount, const int* indices, int indexCount,
                           const Texture* texture, const Material* material, BlendMode blend, bool repeat) {
     DrawState& s = S();

@@ -59,6 +59,8 @@ public:
 
     static void PushClipRect(Rect pixels);
     static void PopClipRect();
+    // Sets the state's clip rectangle (buffer pixels, rows from the top) to the one draws get now.
+    static void ApplyClip(RasterState& state);
 
     // Triangles through the material's effect. blend is the base blend (the effect may change it).
     static void DrawGeometry(const Vertex2D* vertices, int vertexCount, const int* indices, int indexCount,

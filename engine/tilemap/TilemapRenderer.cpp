@@ -200,14 +200,27 @@ void TilemapRenderer::Render(const RenderContext& context) {
                            [this](int i) { LayDown(*laying_[static_cast<size_t>(i)]); });
         for (ChunkMesh* cm : laying_) cm->picture->MarkChanged();
     }
+    // The tiles of the plain look go straight to the target through the blitter, in order with the copies and the
+    // chunks that must draw the general way.
+    const bool plain = !mat || (&mat->effect() == &detail::DefaultEffect() && [&] {
+        const Color add = mat->GetColor("_AddColor", Color::clear());
+        return !(add.r > 0.0f || add.g > 0.0f || add.b > 0.0f);
+    }());
+    const bool blit = blitTiles && plain && Draw2D::target() && !Draw2D::target()->empty();
+    const Color passColor = mat ? Color::white() * mat->GetColor("_Color", Color::white()) : Color::white();
+    RasterState clip;
+    if (blit) Draw2D::ApplyClip(clip);
     for (ChunkMesh* cm : drawn_) {
         if (cm->copy) {
+            FlushBlits();
             CopyPicture(*cm);
             ++lastCopiedChunks_;
-        } else {
+        } else if (!blit || !BlitTiles(*cm, toPixel, passColor, clip)) {
+            FlushBlits();
             DrawTiles(*cm, toPixel, mat);
         }
     }
+    FlushBlits();
     if (stamps_.size() > kStampsKept) {
         for (auto it = stamps_.begin(); it != stamps_.end();) {
             it = it->second.lastUsed == renders_ ? std::next(it) : stamps_.erase(it);
@@ -250,6 +263,56 @@ void TilemapRenderer::DrawTiles(const ChunkMesh& cm, const Matrix2D& toPixel, co
         Draw2D::DrawGeometry(scratch_.data(), static_cast<int>(scratch_.size()), tris.data(),
                              static_cast<int>(tris.size()), part.texture, mat, BlendMode::Alpha, false);
     }
+}
+
+bool TilemapRenderer::BlitTiles(const ChunkMesh& cm, const Matrix2D& toPixel, Color passColor,
+                                const RasterState& clip) {
+    const size_t mark = blit_.size();
+    const int width = Draw2D::targetWidth(), height = Draw2D::targetHeight();
+    const float fh = static_cast<float>(height);
+    for (const Part& part : cm.parts) {
+        if (part.texture->empty()) continue;  // draws nothing, as through Draw2D
+        const auto& pos = part.mesh->vertices();
+        const auto& uv = part.mesh->uv();
+        const auto& colors = part.mesh->colors();
+        if (part.mesh->triangles().size() != pos.size() / 4 * 6) {
+            blit_.Truncate(mark);
+            return false;
+        }
+        RasterState st = clip;
+        st.texture = part.texture;
+        st.repeat = part.texture->wrapMode == TextureWrapMode::Repeat;
+        st.filter = part.texture->filterMode;
+        for (size_t q = 0; q + 3 < pos.size(); q += 4) {
+            // The corners and colour as DrawTiles and Draw2D work them out.
+            RasterVertex quad[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vector2 p = toPixel.Apply({pos[q + k].x, pos[q + k].y});
+                quad[k].x = p.x;
+                quad[k].y = fh - p.y;
+                quad[k].u = uv[q + k].x;
+                quad[k].v = uv[q + k].y;
+                quad[k].color = colors[q + k] * color * passColor;
+            }
+            if (!blit_.Add(width, height, quad, st)) {
+                blit_.Truncate(mark);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TilemapRenderer::FlushBlits() {
+    if (blit_.size() == 0) return;
+    Draw2D::Flush();  // what was queued before the tiles lies under them
+    copiesQueued_ = false;
+    PixelBuffer& target = *Draw2D::target();
+    const int rows = target.height();
+    // One band on one thread keeps every filtered texel row for all the tiles that read it.
+    const int bands = RenderWorkers::count() > 1 ? std::max(1, std::min(RenderWorkers::count() * 2, rows / 8)) : 1;
+    RenderWorkers::Run(bands, [&](int band) { blit_.Fill(target, rows * band / bands, rows * (band + 1) / bands); });
+    blit_.Clear();
 }
 
 bool TilemapRenderer::PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint) {
@@ -300,27 +363,52 @@ bool TilemapRenderer::PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
     picture->filterMode = FilterMode::Point;
     picture->mipmaps = false;
     PixelBuffer& pixels = picture->pixels();
-    // The tiles as the target would get them (over a clear picture), at the same fraction of a pixel.
+    // The tiles as the target would get them (over a clear picture), at the same fraction of a pixel: blitted, or
+    // drawn by the rasterizer when any of them is not the blitter's.
     std::vector<RasterVertex> verts;
+    stampBlit_.Clear();
+    bool blitted = true;
     for (const Part& part : cm.parts) {
         const auto& pos = part.mesh->vertices();
         const auto& uv = part.mesh->uv();
         const auto& colors = part.mesh->colors();
-        verts.resize(pos.size());
-        for (size_t i = 0; i < pos.size(); ++i) {
-            const Vector2 p = key.toPixel.Apply({pos[i].x, pos[i].y});
-            verts[i].x = p.x;
-            verts[i].y = static_cast<float>(h) - p.y;
-            verts[i].u = uv[i].x;
-            verts[i].v = uv[i].y;
-            verts[i].color = colors[i] * color * tint;
-        }
         RasterState st;
         st.texture = part.texture;
         st.repeat = part.texture->wrapMode == TextureWrapMode::Repeat;
         st.filter = part.texture->filterMode;
-        const auto& tris = part.mesh->triangles();
-        Rasterizer::DrawTriangles(pixels, verts.data(), tris.data(), static_cast<int>(tris.size()), st);
+        for (size_t q = 0; q + 3 < pos.size() && blitted; q += 4) {
+            RasterVertex quad[4];
+            for (int k = 0; k < 4; ++k) {
+                const Vector2 p = key.toPixel.Apply({pos[q + k].x, pos[q + k].y});
+                quad[k] = {p.x, static_cast<float>(h) - p.y, uv[q + k].x, uv[q + k].y, colors[q + k] * color * tint};
+            }
+            blitted = stampBlit_.Add(w, h, quad, st);
+        }
+        blitted = blitted && part.mesh->triangles().size() == pos.size() / 4 * 6;
+    }
+    if (blitted) stampBlit_.Fill(pixels, 0, h);
+    stampBlit_.Clear();
+    if (!blitted) {
+        for (const Part& part : cm.parts) {
+            const auto& pos = part.mesh->vertices();
+            const auto& uv = part.mesh->uv();
+            const auto& colors = part.mesh->colors();
+            verts.resize(pos.size());
+            for (size_t i = 0; i < pos.size(); ++i) {
+                const Vector2 p = key.toPixel.Apply({pos[i].x, pos[i].y});
+                verts[i].x = p.x;
+                verts[i].y = static_cast<float>(h) - p.y;
+                verts[i].u = uv[i].x;
+                verts[i].v = uv[i].y;
+                verts[i].color = colors[i] * color * tint;
+            }
+            RasterState st;
+            st.texture = part.texture;
+            st.repeat = part.texture->wrapMode == TextureWrapMode::Repeat;
+            st.filter = part.texture->filterMode;
+            const auto& tris = part.mesh->triangles();
+            Rasterizer::DrawTriangles(pixels, verts.data(), tris.data(), static_cast<int>(tris.size()), st);
+        }
     }
     picture->MarkChanged();
     cm.picture = std::move(picture);
@@ -350,7 +438,21 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
         fresh_.clear();
         return false;
     };
+    // Stamps pay only when nearly every tile shares one: a picture put together is written whole and then copied,
+    // while the blitter writes only the tiles' pixels on the target, once. So the new stamps of a look may fall on
+    // at most four places on the pixel grid (its tiles alike at least every other column and row: the place is the
+    // fraction of a pixel of the tile's corner, in sixteenths, so that rounding in the last bits does not count);
+    // with more (the follow camera at 16:9, whose cells fall alike every ninth column and row, or at 33.33 pixels
+    // a cell, every third) the tiles are blitted. Counting stops as soon as a look passes four places, or new
+    // stamps a quarter of the tiles.
     size_t quads = 0;
+    for (const Part& part : cm.parts) quads += part.mesh->vertices().size() / 4;
+    const size_t freshAtMost = quads / 4 + 4;
+    looks_.clear();
+    auto sameLook = [](const StampKey& a, const StampKey& b) {
+        return a.texture == b.texture && std::memcmp(a.uv, b.uv, sizeof a.uv) == 0 &&
+               std::memcmp(a.color, b.color, sizeof a.color) == 0;
+    };
     for (const Part& part : cm.parts) {
         const auto& pos = part.mesh->vertices();
         const auto& uv = part.mesh->uv();
@@ -381,15 +483,21 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
             const Color c = colors[q] * color * tint;
             key.color[0] = c.r, key.color[1] = c.g, key.color[2] = c.b, key.color[3] = c.a;
             auto [it, added] = stamps_.try_emplace(key);
-            if (added) fresh_.push_back({&it->first, &it->second});
+            if (added) {
+                fresh_.push_back({&it->first, &it->second});
+                if (fresh_.size() > freshAtMost) return forgetFresh();
+                auto look =
+                    std::find_if(looks_.begin(), looks_.end(), [&](const Look& l) { return sameLook(l.key, key); });
+                if (look == looks_.end()) look = looks_.insert(looks_.end(), Look{key, {}});
+                const int px = static_cast<int>(std::lround((minX - static_cast<float>(nx)) * 16.0f)) & 15;
+                const int py = static_cast<int>(std::lround((minY - static_cast<float>(ny)) * 16.0f)) & 15;
+                look->places[static_cast<size_t>(py * 16 + px)] = true;
+                if (look->places.count() > 4) return forgetFresh();
+            }
             it->second.lastUsed = renders_;
             placed_.push_back({&it->second, nx - ox, ny - top});
-            ++quads;
         }
     }
-    // Stamps pay only when many tiles share them: with new ones for a third of the tiles (the follow camera at 16:9,
-    // whose cells fall alike every ninth column and row) putting the picture together costs more than drawing them.
-    if (fresh_.size() > quads / 4 + 4) return forgetFresh();
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     const bool inPlace = cm.picture && cm.picture->width() == w && cm.picture->height() == h;
     if (!inPlace) {
@@ -420,10 +528,15 @@ bool TilemapRenderer::ComposePicture(ChunkMesh& cm, const Matrix2D& toPixel, Col
         st.filter = (key->sampling & 1) ? FilterMode::Bilinear : FilterMode::Point;
         st.repeat = (key->sampling & 2) != 0;
         ++stampBuilds_;
-        stampBatch_.Clear();
-        stampBatch_.Add(sw, sh, verts, kQuad, 6, st);
-        stampBatch_.Fill(stamp->pixels, 0, sh);
-        stampBatch_.Clear();
+        stampBlit_.Clear();
+        if (stampBlit_.Add(sw, sh, verts, st)) {
+            stampBlit_.Fill(stamp->pixels, 0, sh);
+        } else {
+            stampBatch_.Clear();
+            stampBatch_.Add(sw, sh, verts, kQuad, 6, st);
+            stampBatch_.Fill(stamp->pixels, 0, sh);
+            stampBatch_.Clear();
+        }
         stamp->rows.resize(static_cast<size_t>(sh));
         for (int y = 0; y < sh; ++y) {
             const uint32_t* row = stamp->pixels.row(y);

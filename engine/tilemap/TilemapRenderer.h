@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "engine/math/Color.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TileBlit.h"
 #include "engine/tilemap/Tilemap.h"
 
 namespace engine {
@@ -23,13 +25,17 @@ class Texture;
 // the same look at the same fraction (on a camera whose cells span the same pixels, a few dozen stamps make a
 // screenful). A panning camera changes the fraction every frame, and its pictures are put together again from new
 // stamps. Where the tiles share too few stamps (a scale at which the columns of cells fall alike on the pixel grid
-// only every few columns, or never), a chunk draws its tiles while it moves and gets its picture drawn whole once it
-// has stood still for a frame (a few such pictures a frame, so a camera coming to rest spreads the work).
+// only every third column or less often), a chunk blits its tiles straight to the target while it moves (TileBlit:
+// the rasterizer's pixels without its set-up) and gets its picture drawn whole once it has stood still for a frame
+// (a few such pictures a frame, so a camera coming to rest spreads the work). Tiles the blitter refuses (turned
+// ones, a material's effect or added colour) go through the rasterizer.
 class TilemapRenderer : public Renderer {
 public:
     Color color = Color::white();
     // Off, every frame draws every visible chunk's tiles (benches and tests compare the two).
     bool cachePictures = true;
+    // Off, the tiles go through the general rasterizer instead of the tile blitter (tests compare the two).
+    bool blitTiles = true;
 
     void Render(const RenderContext& context) override;
     bool WorldBounds(Vector4& bounds) const override;
@@ -115,6 +121,11 @@ private:
     };
     void Build(const Tilemap::ChunkKey& key, const Tilemap::Chunk& chunk, const Tilemap& map, ChunkMesh& out);
     void DrawTiles(const ChunkMesh& cm, const Matrix2D& toPixel, const Material* material);
+    // Adds the chunk's tiles to the blitter's list, in the colour of the plain look's pass; false (nothing added)
+    // when one of them must be drawn the general way.
+    bool BlitTiles(const ChunkMesh& cm, const Matrix2D& toPixel, Color passColor, const RasterState& clip);
+    // Draws the blitter's list straight into the target, after everything queued before it.
+    void FlushBlits();
     // Readies the chunk's picture for this frame (kept, put together from stamps, or drawn whole when the chunk
     // stands still); false when the tiles must be drawn instead.
     bool PreparePicture(ChunkMesh& cm, const Matrix2D& toPixel, Color tint);
@@ -130,9 +141,18 @@ private:
     std::vector<Vertex2D> scratch_;
     std::unordered_map<StampKey, Stamp, StampKeyHash> stamps_;
     std::vector<Placed> placed_;
+    // The looks of the new stamps of a picture being put together (a stamp key, its corners aside) and the places
+    // on the pixel grid those stamps fall on (sixteenths of a pixel across and down).
+    struct Look {
+        StampKey key;
+        std::bitset<256> places;
+    };
+    std::vector<Look> looks_;
     std::vector<ChunkMesh*> laying_;
     std::vector<std::pair<const StampKey*, Stamp*>> fresh_;
     RasterBatch stampBatch_;
+    TileBlit blit_;
+    TileBlit stampBlit_;
     bool copiesQueued_ = false;
     std::vector<std::pair<const Tilemap::ChunkKey*, const Tilemap::Chunk*>> visible_;
     std::vector<ChunkMesh*> drawn_;

@@ -162,13 +162,15 @@ RenderContext View(float ppu, float cx, float cy) {
     return ctx;
 }
 
-PixelBuffer Frame(TilemapRenderer& renderer, const RenderContext& ctx, bool pictures) {
+PixelBuffer Frame(TilemapRenderer& renderer, const RenderContext& ctx, bool pictures, bool blit = true) {
     PixelBuffer target(160, 120, 0xFF336699u);
     Draw2D::TargetScope scope(&target, {});
     renderer.cachePictures = pictures;
+    renderer.blitTiles = blit;
     renderer.Render(ctx);
     Draw2D::Flush();
     renderer.cachePictures = true;
+    renderer.blitTiles = true;
     return target;
 }
 
@@ -326,6 +328,8 @@ TEST_P(TilemapPanning, EveryFrameShowsTheTiles) {
         const int drawn = renderer->lastDrawnChunks(), copied = renderer->lastCopiedChunks();
         const PixelBuffer truth = Frame(*renderer, ctx, false);
         EXPECT_LE(Largest(frame, truth), 1) << "offset " << step[0] << ", " << step[1];
+        // The tiles blitted straight to the target are the tiles the general rasterizer draws, to the bit.
+        EXPECT_EQ(Largest(truth, Frame(*renderer, ctx, false, false)), 0) << "offset " << step[0] << ", " << step[1];
         EXPECT_GT(Changed(truth, PixelBuffer(160, 120, 0xFF336699u)), 5000) << "the tiles cover the view";
         ASSERT_GT(drawn, 3);
         copying += copied == drawn ? 1 : 0;
@@ -346,6 +350,34 @@ INSTANTIATE_TEST_SUITE_P(Scales, TilemapPanning,
                                            PanCase{"HalfPixels", 7.5f, true},
                                            PanCase{"EveryColumnElsewhere", 7.3f, false}),
                          [](const ::testing::TestParamInfo<PanCase>& param) { return std::string(param.param.name); });
+
+// Tiles blitted straight to the target keep to the clip rectangle pushed on Draw2D, as the rasterizer's do.
+TEST_F(TilemapTest, BlittedTilesKeepToTheClipRectangle) {
+    Paint(-20, -12, 40, 3, NoisyTile(1));
+    auto* renderer = object_->AddComponent<TilemapRenderer>();
+    renderer->cachePictures = false;
+    const RenderContext ctx = View(7.3f, 10.37f, 1.21f);
+    PixelBuffer frames[2];
+    for (int blit = 0; blit < 2; ++blit) {
+        frames[blit] = PixelBuffer(160, 120, 0xFF336699u);
+        Draw2D::TargetScope scope(&frames[blit], {});
+        Draw2D::PushClipRect({30.0f, 20.0f, 70.0f, 50.0f});  // columns 30..99, rows 50..99 from the top
+        renderer->blitTiles = blit == 1;
+        renderer->Render(ctx);
+        Draw2D::Flush();
+        Draw2D::PopClipRect();
+    }
+    EXPECT_EQ(Largest(frames[1], frames[0]), 0);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 160; ++x) {
+            const bool changed = frames[1].row(y)[x] != 0xFF336699u;
+            (x >= 30 && x < 100 && y >= 50 && y < 100 ? inside : outside) += changed ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 2000) << "the tiles show inside the rectangle";
+    EXPECT_EQ(outside, 0) << "and nowhere else";
+}
 
 // Pictures are memory; those of chunks long off screen are given back, those on screen are kept.
 TEST_F(TilemapTest, PicturesOfChunksLongOffScreenAreReleased) {
