@@ -1270,7 +1270,9 @@ inline void SpanStart(const RasterPolygon& p, int y, int x0, int64_t& u, int64_t
 }
 
 // opaque: the pixels are known to come out opaque (see RasterPolygon::runs), so they replace what is there.
-void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to, bool opaque = false) {
+// u, v: SpanStart(p, y, x0) when the polygon is textured, worked out once for every part of the span.
+void FillSpanFrom(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to, bool opaque,
+                  int64_t u, int64_t v) {
     Span span = p.span;
     const float yc = static_cast<float>(y) + 0.5f;
     const float xc = static_cast<float>(x0) + 0.5f;
@@ -1278,7 +1280,8 @@ void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int fr
     span.count = to - from;
     SpanFn fn = opaque ? p.opaqueFn : p.fn;
     if (p.textured) {
-        SpanStart(p, y, x0, span.u, span.v);
+        span.u = u;
+        span.v = v;
         span.u += static_cast<int64_t>(from - x0) * span.dudx;
         span.v += static_cast<int64_t>(from - x0) * span.dvdx;
         if (p.repeat) {
@@ -1299,6 +1302,12 @@ void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int fr
     fn(span);
 }
 
+void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to) {
+    int64_t u = 0, v = 0;
+    if (p.textured) SpanStart(p, y, x0, u, v);
+    FillSpanFrom(target, p, y, x0, from, to, false, u, v);
+}
+
 // Fills the polygon's rows that fall in [rowBegin, rowEnd).
 void FillRows(PixelBuffer& target, const RasterPolygon& p, int rowBegin, int rowEnd) {
     const int yEnd = std::min(p.y1, rowEnd);
@@ -1315,6 +1324,7 @@ struct BandScratch {
         uint32_t polygon;
         int x0, from, to;
         bool opaque;
+        int64_t u, v;  // where the span starts in the texture (SpanStart)
     };
     // Parts of a span whose pixels come out alike: opaque, or left as they are.
     struct Segment {
@@ -1355,11 +1365,10 @@ constexpr int kFewestAlike = 16;
 
 // The parts of row y's span [x0, x1) whose pixels come out opaque or stay as they are (RasterPolygon::runs), in
 // order: the pixels whose taps (the columns left and left + stepX of the two texel rows the row reads) all lie in
-// opaque runs, or all in clear ones. The taps are those the span loops take, so the parts are exact.
-void AlikeSegments(const RasterPolygon& p, int y, int x0, int x1, BandScratch& scratch) {
+// opaque runs, or all in clear ones. The taps are those the span loops take, so the parts are exact. u0, v: the
+// span's SpanStart.
+void AlikeSegments(const RasterPolygon& p, int x0, int x1, int64_t u0, int64_t v, BandScratch& scratch) {
     const Span& s = p.span;
-    int64_t u0, v;
-    SpanStart(p, y, x0, u0, v);
     const int64_t fv = std::clamp(v, s.loV, s.hiV) - 0x8000;
     const size_t ya = static_cast<size_t>(fv >> 16), yb = ya + static_cast<size_t>(s.stepY);
     const BandScratch::SegmentsKey key{&p, x0, x1, ya, yb, u0};
@@ -1534,29 +1543,33 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
             if (x0 >= x1) continue;
             auto& row = scratch.covered[static_cast<size_t>(y - rowBegin)];
             auto& pieces = scratch.pieces[static_cast<size_t>(y - rowBegin)];
+            // The first covered interval that ends past x0.
+            auto first = row.begin();
             if (!row.empty()) {
                 // Hidden whole: nothing to draw, and nothing to cover that is not covered already.
-                auto it = std::lower_bound(row.begin(), row.end(), x0,
-                                           [](const std::pair<int, int>& c, int x) { return c.second <= x; });
-                if (it != row.end() && it->first <= x0 && it->second >= x1) continue;
+                first = std::lower_bound(row.begin(), row.end(), x0,
+                                         [](const std::pair<int, int>& c, int x) { return c.second <= x; });
+                if (first != row.end() && first->first <= x0 && first->second >= x1) continue;
             }
+            int64_t u = 0, v = 0;
+            if (p.textured) SpanStart(p, y, x0, u, v);
             // The part [from, to) of the span is drawn, less its pixels that stay as they are, with the opaque
             // ones apart.
             auto& segments = scratch.segments;
             const bool alike = p.runs && x1 - x0 >= kFewestAlike;
-            if (alike) AlikeSegments(p, y, x0, x1, scratch);
+            if (alike) AlikeSegments(p, x0, x1, u, v, scratch);
             auto draw = [&](int from, int to) {
                 if (alike) {
                     for (const BandScratch::Segment& g : segments) {
                         if (g.to <= from) continue;
                         if (g.from >= to) break;
-                        if (g.from > from) pieces.push_back({index, x0, from, g.from, false});
+                        if (g.from > from) pieces.push_back({index, x0, from, g.from, false, u, v});
                         const int end = std::min(to, g.to);
-                        if (g.opaque) pieces.push_back({index, x0, std::max(from, g.from), end, true});
+                        if (g.opaque) pieces.push_back({index, x0, std::max(from, g.from), end, true, u, v});
                         from = end;
                     }
                 }
-                if (from < to) pieces.push_back({index, x0, from, to, false});
+                if (from < to) pieces.push_back({index, x0, from, to, false, u, v});
             };
             if (row.empty()) {
                 draw(x0, x1);
@@ -1567,12 +1580,10 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                                            [](const std::pair<int, int>& c, int x) { return c.second < x; });
                 if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
                 else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
-                if (to > x0) pieces.push_back({index, x0, x0, to, false});
+                if (to > x0) pieces.push_back({index, x0, x0, to, false, u, v});
             } else {
                 int from = x0;
-                auto it = std::lower_bound(row.begin(), row.end(), x0,
-                                           [](const std::pair<int, int>& c, int x) { return c.second <= x; });
-                for (; it != row.end() && it->first < x1; ++it) {
+                for (auto it = first; it != row.end() && it->first < x1; ++it) {
                     if (it->first > from) draw(from, it->first);
                     from = std::max(from, it->second);
                 }
@@ -1593,7 +1604,8 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
         const auto& pieces = scratch.pieces[static_cast<size_t>(r)];
         for (size_t i = pieces.size(); i-- > 0;) {
             const BandScratch::Piece& piece = pieces[i];
-            FillSpan(target, polygons_[piece.polygon], rowBegin + r, piece.x0, piece.from, piece.to, piece.opaque);
+            FillSpanFrom(target, polygons_[piece.polygon], rowBegin + r, piece.x0, piece.from, piece.to, piece.opaque,
+                         piece.u, piece.v);
         }
     }
 }
