@@ -1270,10 +1270,11 @@ inline void SpanStart(const RasterPolygon& p, int y, int x0, int64_t& u, int64_t
 }
 
 // opaque: the pixels are known to come out opaque (see RasterPolygon::runs), so they replace what is there.
-// u, v: SpanStart(p, y, x0) when the polygon is textured, worked out once for every part of the span.
-void FillSpanFrom(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to, bool opaque,
+// u, v: SpanStart(p, y, x0) when the polygon is textured, worked out once for every part of the span. span: a
+// copy of p.span, of which only the start, the length, the coordinates and the colour are set here (so one copy
+// serves every span of the polygon).
+void FillSpanFrom(PixelBuffer& target, const RasterPolygon& p, Span& span, int y, int x0, int from, int to, bool opaque,
                   int64_t u, int64_t v) {
-    Span span = p.span;
     const float yc = static_cast<float>(y) + 0.5f;
     const float xc = static_cast<float>(x0) + 0.5f;
     span.dst = target.row(y) + from;
@@ -1305,7 +1306,8 @@ void FillSpanFrom(PixelBuffer& target, const RasterPolygon& p, int y, int x0, in
 void FillSpan(PixelBuffer& target, const RasterPolygon& p, int y, int x0, int from, int to) {
     int64_t u = 0, v = 0;
     if (p.textured) SpanStart(p, y, x0, u, v);
-    FillSpanFrom(target, p, y, x0, from, to, false, u, v);
+    Span span = p.span;
+    FillSpanFrom(target, p, span, y, x0, from, to, false, u, v);
 }
 
 // Fills the polygon's rows that fall in [rowBegin, rowEnd).
@@ -1321,7 +1323,7 @@ void FillRows(PixelBuffer& target, const RasterPolygon& p, int rowBegin, int row
 // polygons that write every pixel (sorted, apart, merged when they touch), and the parts of spans still to draw.
 struct BandScratch {
     struct Piece {
-        uint32_t polygon;
+        uint32_t at;  // the polygon's place in the band's list
         int x0, from, to;
         bool opaque;
         int64_t u, v;  // where the span starts in the texture (SpanStart)
@@ -1333,6 +1335,7 @@ struct BandScratch {
     };
     std::vector<std::vector<std::pair<int, int>>> covered;
     std::vector<std::vector<Piece>> pieces;  // per row, back to front
+    std::vector<Span> spans;                 // per place in the band's list, a copy of the polygon's span
     std::vector<Segment> segments;
     // What the segments were found for: rows of one polygon that read the same texel rows from the same start
     // have the same ones.
@@ -1531,12 +1534,14 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
         scratch.pieces[static_cast<size_t>(r)].clear();
     }
     scratch.segmentsKey = {};
+    if (scratch.spans.size() < count) scratch.spans.resize(count);
     for (size_t i = count; i-- > 0;) {
-        const uint32_t index = polygons[i];
-        const RasterPolygon& p = polygons_[index];
+        const uint32_t at = static_cast<uint32_t>(i);
+        const RasterPolygon& p = polygons_[polygons[i]];
         const int yEnd = std::min(p.y1, rowEnd);
         int extent0[4], extent1[4];
         const int yBegin = std::max(p.y0, rowBegin);
+        if (yBegin < yEnd) scratch.spans[i] = p.span;
         for (int y = yBegin; y < yEnd; ++y) {
             if ((y - yBegin) % 4 == 0) RowExtents4(p, y, extent0, extent1);
             const int x0 = extent0[(y - yBegin) % 4], x1 = extent1[(y - yBegin) % 4];
@@ -1563,13 +1568,13 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                     for (const BandScratch::Segment& g : segments) {
                         if (g.to <= from) continue;
                         if (g.from >= to) break;
-                        if (g.from > from) pieces.push_back({index, x0, from, g.from, false, u, v});
+                        if (g.from > from) pieces.push_back({at, x0, from, g.from, false, u, v});
                         const int end = std::min(to, g.to);
-                        if (g.opaque) pieces.push_back({index, x0, std::max(from, g.from), end, true, u, v});
+                        if (g.opaque) pieces.push_back({at, x0, std::max(from, g.from), end, true, u, v});
                         from = end;
                     }
                 }
-                if (from < to) pieces.push_back({index, x0, from, to, false, u, v});
+                if (from < to) pieces.push_back({at, x0, from, to, false, u, v});
             };
             if (row.empty()) {
                 draw(x0, x1);
@@ -1580,7 +1585,7 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                                            [](const std::pair<int, int>& c, int x) { return c.second < x; });
                 if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
                 else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
-                if (to > x0) pieces.push_back({index, x0, x0, to, false, u, v});
+                if (to > x0) pieces.push_back({at, x0, x0, to, false, u, v});
             } else {
                 int from = x0;
                 for (auto it = first; it != row.end() && it->first < x1; ++it) {
@@ -1604,8 +1609,8 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
         const auto& pieces = scratch.pieces[static_cast<size_t>(r)];
         for (size_t i = pieces.size(); i-- > 0;) {
             const BandScratch::Piece& piece = pieces[i];
-            FillSpanFrom(target, polygons_[piece.polygon], rowBegin + r, piece.x0, piece.from, piece.to, piece.opaque,
-                         piece.u, piece.v);
+            FillSpanFrom(target, polygons_[polygons[piece.at]], scratch.spans[piece.at], rowBegin + r, piece.x0,
+                         piece.from, piece.to, piece.opaque, piece.u, piece.v);
         }
     }
 }
