@@ -1397,6 +1397,8 @@ void AlikeSegments(const RasterPolygon& p, int x0, int x1, int64_t u0, int64_t v
         return k;
     };
     const double pixelsPerTexel = s.dudx != 0 ? std::fabs(65536.0 * p.inverseDudx) : 1e9;
+    // The left taps of the span lie between those of its ends: runs wholly past them give no pixels.
+    const int lowLeft = std::min(leftAt(0), leftAt(n - 1)), highLeft = std::max(leftAt(0), leftAt(n - 1));
     auto add = [&](const Texture::Runs& runs, bool opaque) {
         const std::pair<int, int>* a = runs.runs.data() + runs.rowStart[ya];
         const std::pair<int, int>* aEnd = runs.runs.data() + runs.rowStart[ya + 1];
@@ -1405,9 +1407,11 @@ void AlikeSegments(const RasterPolygon& p, int x0, int x1, int64_t u0, int64_t v
         while (a != aEnd && b != bEnd) {
             // Texel columns alike on both rows: [c0, c1).
             const int c0 = std::max(a->first, b->first), c1 = std::min(a->second, b->second);
+            if (c0 > highLeft) break;  // and so are all the runs after it
             if (a->second < b->second) ++a;
             else ++b;
             const int hiLeft = c1 - 1 - s.stepX;  // the last left tap whose right tap is still in the run
+            if (hiLeft < lowLeft) continue;
             // Runs too short to give kFewestAlike pixels (a pixel more for the rounding) are not searched.
             if (hiLeft < c0 || static_cast<double>(hiLeft - c0 + 1) * pixelsPerTexel + 1.0 < kFewestAlike) continue;
             int from, to;
