@@ -41,6 +41,7 @@ struct CoverCase {
     int bands;        // the rows filled in this many bands
     float largest = 70.0f;  // the widest and tallest draw (the target is 120 x 90)
     bool patchy = false;    // textures with runs of clear and of opaque texels, some of them drawn mirrored
+    bool zoomed = false;    // draws span a fifth of the texture's width from anywhere in it, so many runs lie past them
 };
 
 class RasterCoverTest : public ::testing::TestWithParam<CoverCase> {};
@@ -79,7 +80,12 @@ TEST_P(RasterCoverTest, LeavingOutCoveredPixelsKeepsThePicture) {
             const float x = pos(rng), y = pos(rng) * 0.7f, w = size(rng), h = size(rng);
             const float skew = c.turned ? (unit(rng) - 0.5f) * w : 0.0f;
             Color color = rng() % 3 == 0 ? Color{unit(rng), unit(rng), unit(rng), 1.0f} : Color::white();
-            const float u0 = c.patchy && rng() % 3 == 0 ? 1.4f : 0.0f, u1 = 1.4f - u0;
+            float u0 = c.patchy && rng() % 3 == 0 ? 1.4f : 0.0f, u1 = 1.4f - u0;
+            if (c.zoomed) {
+                const float from = unit(rng) * 0.8f;
+                u0 = rng() % 3 == 0 ? from + 0.2f : from;
+                u1 = 2.0f * from + 0.2f - u0;
+            }
             RasterVertex q[4] = {{x, y, u0, 1.3f, color},
                                  {x + w, y + skew, u1, 1.3f, color},
                                  {x + w - skew, y + h + skew, u1, -0.2f, color},
@@ -135,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Mixes, RasterCoverTest,
                                            CoverCase{"many, turned and repeating", 40, true, true, true, 4},
                                            CoverCase{"many small, upright", 120, false, false, false, 2, 16.0f},
                                            CoverCase{"patchy art, upright", 14, false, false, false, 2, 110.0f, true},
-                                           CoverCase{"patchy art, turned and varying", 20, true, true, true, 3, 110.0f, true}),
+                                           CoverCase{"patchy art, turned and varying", 20, true, true, true, 3, 110.0f, true},
+                                           CoverCase{"patchy art, zoomed in", 14, false, false, false, 2, 110.0f, true, true}),
                          [](const ::testing::TestParamInfo<CoverCase>& param) {
                              std::string n = param.param.name;
                              for (char& ch : n) {
