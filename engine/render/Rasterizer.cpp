@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/RasterPlane.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -966,21 +968,6 @@ SpanFn PickSpan(bool textured, bool bilinear, bool repeat, ColorMode cm, bool ad
     return repeat ? PickColor<true, false, true>(cm, add, b) : PickColor<true, false, false>(cm, add, b);
 }
 
-struct Plane {
-    float a0 = 0, dx = 0, dy = 0;  // value at (x0, y0) and its gradient
-    float At(float x, float y, float x0, float y0) const { return a0 + dx * (x - x0) + dy * (y - y0); }
-};
-
-Plane MakePlane(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, float v0, float v1, float v2,
-                float invDet) {
-    Plane pl;
-    pl.a0 = v0;
-    float e1 = v1 - v0, e2 = v2 - v0;
-    pl.dx = (e1 * (p2.y - p0.y) - e2 * (p1.y - p0.y)) * invDet;
-    pl.dy = (e2 * (p1.x - p0.x) - e1 * (p2.x - p0.x)) * invDet;
-    return pl;
-}
-
 bool SameColor(const Color& a, const Color& b) { return a == b; }
 
 // Texels and colour that can only make opaque pixels: the span replaces what is there without reading it. The
@@ -1009,7 +996,7 @@ struct RasterPolygon {
     // read it: opaqueFn draws them); those whose taps are all clear leave the pixel as it is.
     const Texture::TexelRuns* runs = nullptr;
     SpanFn opaqueFn = nullptr;
-    Plane pu, pv, pr, pg, pb, pa;
+    RasterPlane pu, pv, pr, pg, pb, pa;
     double fixedU = 0, fixedV = 0;
     // An upright rectangle: every row covers the same columns [rowX0, rowX1).
     bool sameRows = false;
@@ -1057,8 +1044,8 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
     const PixelBuffer* tex = nullptr;
     int level = 0;
     if (textured) {
-        p.pu = MakePlane(a, b, c, a.u, b.u, c.u, invDet);
-        p.pv = MakePlane(a, b, c, a.v, b.v, c.v, invDet);
+        p.pu = MakeRasterPlane(a, b, c, a.u, b.u, c.u, invDet);
+        p.pv = MakeRasterPlane(a, b, c, a.v, b.v, c.v, invDet);
         // Pick the mip whose texels are about one screen pixel.
         float w = static_cast<float>(st.texture->width()), h = static_cast<float>(st.texture->height());
         float sx = std::hypot(p.pu.dx * w, p.pv.dx * h), sy = std::hypot(p.pu.dy * w, p.pv.dy * h);
@@ -1081,10 +1068,10 @@ bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int c
         if (mul.a == 0 && st.blend != BlendMode::Opaque) return false;
     }
     if (cm == ColorMode::Varying) {
-        p.pr = MakePlane(a, b, c, a.color.r, b.color.r, c.color.r, invDet);
-        p.pg = MakePlane(a, b, c, a.color.g, b.color.g, c.color.g, invDet);
-        p.pb = MakePlane(a, b, c, a.color.b, b.color.b, c.color.b, invDet);
-        p.pa = MakePlane(a, b, c, a.color.a, b.color.a, c.color.a, invDet);
+        p.pr = MakeRasterPlane(a, b, c, a.color.r, b.color.r, c.color.r, invDet);
+        p.pg = MakeRasterPlane(a, b, c, a.color.g, b.color.g, c.color.g, invDet);
+        p.pb = MakeRasterPlane(a, b, c, a.color.b, b.color.b, c.color.b, invDet);
+        p.pa = MakeRasterPlane(a, b, c, a.color.a, b.color.a, c.color.a, invDet);
     }
     const bool hasAdd = st.addColor.r > 0.0f || st.addColor.g > 0.0f || st.addColor.b > 0.0f;
     const bool bilinear = textured && st.filter == FilterMode::Bilinear;

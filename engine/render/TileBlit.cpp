@@ -4,6 +4,7 @@
 #endif
 
 #include "engine/render/TileBlit.h"
+#include "engine/render/RasterPlane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,21 +21,7 @@ namespace engine {
 namespace {
 
 // The set-up below repeats the rasterizer's own arithmetic step for step (the same float expressions in the same
-// order), since the taps, and so the pixels, depend on every bit of it.
-struct Plane {
-    float a0 = 0, dx = 0, dy = 0;
-    float At(float x, float y, float x0, float y0) const { return a0 + dx * (x - x0) + dy * (y - y0); }
-};
-
-Plane MakePlane(const RasterVertex& p0, const RasterVertex& p1, const RasterVertex& p2, float v0, float v1, float v2,
-                float invDet) {
-    Plane pl;
-    pl.a0 = v0;
-    float e1 = v1 - v0, e2 = v2 - v0;
-    pl.dx = (e1 * (p2.y - p0.y) - e2 * (p1.y - p0.y)) * invDet;
-    pl.dy = (e2 * (p1.x - p0.x) - e1 * (p2.x - p0.x)) * invDet;
-    return pl;
-}
+// order, the planes shared with it), since the taps, and so the pixels, depend on every bit of it.
 
 uint16_t Multiplier(float v) { return static_cast<uint16_t>(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f); }
 
@@ -276,8 +263,8 @@ bool TileBlit::Add(int targetWidth, int targetHeight, const RasterVertex quad[4]
     if (x0 >= x1) return true;
 
     const float invDet = 1.0f / det;
-    const Plane pu = MakePlane(a, b, c, a.u, b.u, c.u, invDet);
-    const Plane pv = MakePlane(a, b, c, a.v, b.v, c.v, invDet);
+    const RasterPlane pu = MakeRasterPlane(a, b, c, a.u, b.u, c.u, invDet);
+    const RasterPlane pv = MakeRasterPlane(a, b, c, a.v, b.v, c.v, invDet);
     if (pu.dy != 0.0f || pv.dx != 0.0f) return false;
     // The mip whose texels are about one screen pixel.
     const float fw = static_cast<float>(texture->width()), fh = static_cast<float>(texture->height());

@@ -9,6 +9,7 @@
 #include "engine/render/Rasterizer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TileBlit.h"
+#include "support/PixelCompare.h"
 
 using namespace engine;
 
@@ -34,16 +35,7 @@ PixelBuffer Background(int w, int h) {
     return b;
 }
 
-int Largest(const PixelBuffer& a, const PixelBuffer& b) {
-    int worst = 0;
-    for (int i = 0; i < a.width() * a.height(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            worst = std::max(worst, std::abs(static_cast<int>((a.data()[i] >> shift) & 255u) -
-                                             static_cast<int>((b.data()[i] >> shift) & 255u)));
-        }
-    }
-    return worst;
-}
+using testsupport::LargestDifference;
 
 // An upright tile of `side` pixels with its bottom left corner at (x, y) (rows down from the top), corners in the
 // tilemap's order: bottom left, bottom right, top right, top left; it shows the part uv (xMin, yMin, xMax, yMax)
@@ -104,8 +96,8 @@ TEST_P(TileBlitMatches, SamePixelsAsTheRasterizer) {
         draw(*top, c.originX + 0.5f * c.side, c.originY - 0.6f * c.side);
         blit.Fill(fast, 50, 100);
         blit.Fill(fast, 0, 50);
-        ASSERT_GT(Largest(general, background), 40) << "the tiles show";
-        EXPECT_EQ(Largest(fast, general), 0) << c.name << " at " << off[0] << ", " << off[1];
+        ASSERT_GT(LargestDifference(general, background), 40) << "the tiles show";
+        EXPECT_EQ(LargestDifference(fast, general), 0) << c.name << " at " << off[0] << ", " << off[1];
     }
 }
 

@@ -23,6 +23,7 @@
 #include "engine/tilemap/TilemapRenderer.h"
 #include "engine/tilemap/TilemapTypes.h"
 #include "support/EngineFixture.h"
+#include "support/PixelCompare.h"
 
 using namespace engine;
 
@@ -178,16 +179,7 @@ PixelBuffer Frame(TilemapRenderer& renderer, const RenderContext& ctx, bool pict
 // frame on the way must look like the tiles drawn directly.
 PixelBuffer Settle(TilemapRenderer& renderer, const RenderContext& ctx, const PixelBuffer* truth = nullptr);
 
-int Largest(const PixelBuffer& a, const PixelBuffer& b) {
-    int worst = 0;
-    for (int i = 0; i < a.width() * a.height(); ++i) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            worst = std::max(worst, std::abs(static_cast<int>((a.data()[i] >> shift) & 255u) -
-                                             static_cast<int>((b.data()[i] >> shift) & 255u)));
-        }
-    }
-    return worst;
-}
+using testsupport::LargestDifference;
 
 int Changed(const PixelBuffer& a, const PixelBuffer& b) {
     int n = 0;
@@ -200,7 +192,7 @@ PixelBuffer Settle(TilemapRenderer& renderer, const RenderContext& ctx, const Pi
     for (int i = 0; i < 20; ++i) {
         frame = Frame(renderer, ctx, true);
         if (truth) {
-            EXPECT_LE(Largest(frame, *truth), 1) << "frame " << i << " at rest";
+            EXPECT_LE(LargestDifference(frame, *truth), 1) << "frame " << i << " at rest";
         }
         if (renderer.lastCopiedChunks() == renderer.lastDrawnChunks()) return frame;
     }
@@ -240,14 +232,14 @@ TEST_P(TilemapPictures, TheFrameAfterAChangeShowsIt) {
     const PixelBuffer next = Frame(*renderer, ctx, true);
     const PixelBuffer truth = Frame(*renderer, ctx, false);
     EXPECT_GT(Changed(truth, before), 20) << "the change shows in the tiles";
-    EXPECT_LE(Largest(next, truth), 1) << "the frame after the change";
+    EXPECT_LE(LargestDifference(next, truth), 1) << "the frame after the change";
     Settle(*renderer, ctx, &truth);
     if (change.redraws) {
         EXPECT_GT(renderer->pictureBuilds(), builds) << "the pictures are drawn again for the new look";
     } else {
         EXPECT_EQ(renderer->pictureBuilds(), builds) << "the pictures are only moved";
     }
-    EXPECT_LE(Largest(Frame(*renderer, ctx, true), truth), 1) << "the new pictures copied";
+    EXPECT_LE(LargestDifference(Frame(*renderer, ctx, true), truth), 1) << "the new pictures copied";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,9 +319,9 @@ TEST_P(TilemapPanning, EveryFrameShowsTheTiles) {
         const PixelBuffer frame = Frame(*renderer, ctx, true);
         const int drawn = renderer->lastDrawnChunks(), copied = renderer->lastCopiedChunks();
         const PixelBuffer truth = Frame(*renderer, ctx, false);
-        EXPECT_LE(Largest(frame, truth), 1) << "offset " << step[0] << ", " << step[1];
+        EXPECT_LE(LargestDifference(frame, truth), 1) << "offset " << step[0] << ", " << step[1];
         // The tiles blitted straight to the target are the tiles the general rasterizer draws, to the bit.
-        EXPECT_EQ(Largest(truth, Frame(*renderer, ctx, false, false)), 0) << "offset " << step[0] << ", " << step[1];
+        EXPECT_EQ(LargestDifference(truth, Frame(*renderer, ctx, false, false)), 0) << "offset " << step[0] << ", " << step[1];
         EXPECT_GT(Changed(truth, PixelBuffer(160, 120, 0xFF336699u)), 5000) << "the tiles cover the view";
         ASSERT_GT(drawn, 3);
         copying += copied == drawn ? 1 : 0;
@@ -367,7 +359,7 @@ TEST_F(TilemapTest, BlittedTilesKeepToTheClipRectangle) {
         Draw2D::Flush();
         Draw2D::PopClipRect();
     }
-    EXPECT_EQ(Largest(frames[1], frames[0]), 0);
+    EXPECT_EQ(LargestDifference(frames[1], frames[0]), 0);
     int inside = 0, outside = 0;
     for (int y = 0; y < 120; ++y) {
         for (int x = 0; x < 160; ++x) {
