@@ -1005,18 +1005,22 @@ struct RasterPolygon {
     SpanFn fn = nullptr;
     SpanFn nearestFn = nullptr;  // the same span sampled at texel centres, when that is exact
     Span span;
+    // Polygons of one group have the same planes and state: spans of theirs that meet on a row are one span.
+    // 0: a group of its own.
+    uint32_t planeGroup = 0;
 };
 
 namespace {
 
 inline bool RowExtent(const RasterPolygon& p, int y, int& x0, int& x1);
 
-// Sets up a polygon; false when it draws nothing.
-bool Prepare(const RasterVertex* const* pts, int n, const RasterState& st, int cx0, int cy0, int cx1, int cy1,
-             RasterPolygon& out) {
-    const RasterVertex& a = *pts[0];
-    const RasterVertex& b = *pts[1];
-    const RasterVertex& c = *pts[2];
+// Sets up a convex polygon, its n corners pts in order around it; its attributes are the planes through the
+// triangle `plane` (three of its corners). False when it draws nothing.
+bool Prepare(const RasterVertex* const* pts, int n, const RasterVertex* const* plane, const RasterState& st, int cx0,
+             int cy0, int cx1, int cy1, RasterPolygon& out) {
+    const RasterVertex& a = *plane[0];
+    const RasterVertex& b = *plane[1];
+    const RasterVertex& c = *plane[2];
     float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
     if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
     float minY = pts[0]->y, maxY = pts[0]->y, minX = pts[0]->x, maxX = pts[0]->x;
@@ -1313,6 +1317,7 @@ struct BandScratch {
         uint32_t at;  // the polygon's place in the band's list
         int x0, from, to;
         bool opaque;
+        bool started;  // u and v are worked out (only the first of the parts drawn as one span needs them)
         int64_t u, v;  // where the span starts in the texture (SpanStart)
     };
     // Parts of a span whose pixels come out alike: opaque, or left as they are.
@@ -1436,6 +1441,73 @@ bool IsParallelogram(const RasterVertex& a, const RasterVertex& b, const RasterV
            Close(a.v + c.v, b.v + d.v) && a.color == b.color && a.color == c.color && a.color == d.color;
 }
 
+// Whether the corners pts[0..n) take the colour of the triangle `plane` and lie on the planes of its texture
+// coordinates, worked out in doubles to within 1/256 of a texel of the full-size picture: under what the
+// planes' own float steps move a pixel's taps. Such a polygon can take the triangle's planes instead of its own.
+bool OnPlanes(const RasterVertex* const plane[3], const RasterVertex* const* pts, int n, const RasterState& state) {
+    const RasterVertex& a = *plane[0];
+    const RasterVertex& b = *plane[1];
+    const RasterVertex& c = *plane[2];
+    if (!(a.color == b.color && a.color == c.color)) return false;
+    for (int k = 0; k < n; ++k) {
+        if (!(pts[k]->color == a.color)) return false;
+    }
+    const Texture* texture = state.texture;
+    if (!texture || texture->empty()) return true;
+    const double bx = static_cast<double>(b.x) - a.x, by = static_cast<double>(b.y) - a.y;
+    const double cx = static_cast<double>(c.x) - a.x, cy = static_cast<double>(c.y) - a.y;
+    const double det = bx * cy - cx * by;
+    if (!(std::fabs(det) > 1e-12)) return false;
+    const double tolerance = 1.0 / 256.0;
+    for (int k = 0; k < n; ++k) {
+        const RasterVertex& q = *pts[k];
+        const double qx = static_cast<double>(q.x) - a.x, qy = static_cast<double>(q.y) - a.y;
+        // q = a + (b - a) * beta + (c - a) * gamma
+        const double beta = (qx * cy - cx * qy) / det, gamma = (bx * qy - qx * by) / det;
+        auto off = [&](float va, float vb, float vc, float vq, int size) {
+            const double on = va + (static_cast<double>(vb) - va) * beta + (static_cast<double>(vc) - va) * gamma;
+            return std::fabs(on - vq) * size > tolerance;
+        };
+        if (off(a.u, b.u, c.u, q.u, texture->width()) || off(a.v, b.v, c.v, q.v, texture->height())) return false;
+    }
+    return true;
+}
+
+// Two triangles of a mesh that share an edge, tri and the one with the corners at both ends of that edge and a
+// fourth, draw as one quad when it is convex and the fourth corner lies on tri's planes: one row set-up and one
+// span a row instead of two. order gets the quad's corners in order around it.
+bool FormsAffineQuad(const RasterVertex* const tri[3], const int first[3], const int second[3],
+                     const RasterVertex* vertices, const RasterState& state, const RasterVertex* order[4]) {
+    auto inSecond = [&](int index) { return index == second[0] || index == second[1] || index == second[2]; };
+    int shared = 0, fourth = -1;
+    for (int k = 0; k < 3; ++k) {
+        const bool inFirst = second[k] == first[0] || second[k] == first[1] || second[k] == first[2];
+        shared += inFirst ? 1 : 0;
+        if (!inFirst) fourth = second[k];
+    }
+    if (shared != 2 || fourth < 0) return false;
+    // The shared edge is (tri[e], tri[e + 1]) in the first triangle's order; the fourth corner goes between.
+    int e = 0;
+    while (!(inSecond(first[e]) && inSecond(first[(e + 1) % 3]))) ++e;
+    order[0] = tri[e];
+    order[1] = &vertices[fourth];
+    order[2] = tri[(e + 1) % 3];
+    order[3] = tri[(e + 2) % 3];
+    // Convex: every turn around the outline goes the same way (a fold or a dent turns back).
+    int positive = 0, negative = 0;
+    for (int k = 0; k < 4; ++k) {
+        const RasterVertex& p0 = *order[k];
+        const RasterVertex& p1 = *order[(k + 1) % 4];
+        const RasterVertex& p2 = *order[(k + 2) % 4];
+        const double turn = (static_cast<double>(p1.x) - p0.x) * (static_cast<double>(p2.y) - p1.y) -
+                            (static_cast<double>(p1.y) - p0.y) * (static_cast<double>(p2.x) - p1.x);
+        positive += turn > 0.0 ? 1 : 0;
+        negative += turn < 0.0 ? 1 : 0;
+    }
+    if (positive > 0 && negative > 0) return false;
+    return OnPlanes(tri, &order[1], 1, state);
+}
+
 }  // namespace
 
 RasterBatch::RasterBatch() = default;
@@ -1451,19 +1523,38 @@ void RasterBatch::Add(int targetWidth, int targetHeight, const RasterVertex* ver
     int cx0 = std::max(0, state.clipX0), cy0 = std::max(0, state.clipY0);
     int cx1 = std::min(targetWidth, state.clipX1), cy1 = std::min(targetHeight, state.clipY1);
     if (cx0 >= cx1 || cy0 >= cy1) return;
+    const RasterVertex* group[3] = {nullptr, nullptr, nullptr};  // the corners whose planes polygons share
     for (int i = 0; i + 2 < indexCount; i += 3) {
         const RasterVertex* tri[4] = {&vertices[indices[i]], &vertices[indices[i + 1]], &vertices[indices[i + 2]],
                                       nullptr};
+        const RasterVertex* quad[4];
+        const RasterVertex* const* outline = tri;
         int n = 3;
         if (i + 5 < indexCount && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
             tri[3] = &vertices[indices[i + 5]];
-            if (IsParallelogram(*tri[0], *tri[1], *tri[2], *tri[3])) {
-                n = 4;
-                i += 3;
-            }
+            if (IsParallelogram(*tri[0], *tri[1], *tri[2], *tri[3])) n = 4;
+        }
+        if (n == 3 && i + 5 < indexCount && FormsAffineQuad(tri, indices + i, indices + i + 3, vertices, state, quad)) {
+            outline = quad;
+            n = 4;
+        }
+        if (n == 4) i += 3;
+        // Polygons that lie on the planes of the first of a run of them take those planes, exactly: where their
+        // spans meet on a row they continue one another, and the band fill draws them as one span (a ground in
+        // strips, its texture laid by world position, is a row of such polygons).
+        const RasterVertex* const* plane = tri;
+        if (group[0] && OnPlanes(group, outline, n, state)) {
+            plane = group;
+        } else {
+            std::copy(tri, tri + 3, group);
+            ++planeGroups_;
         }
         polygons_.emplace_back();
-        if (!Prepare(tri, n, state, cx0, cy0, cx1, cy1, polygons_.back())) polygons_.pop_back();
+        if (!Prepare(outline, n, plane, state, cx0, cy0, cx1, cy1, polygons_.back())) {
+            polygons_.pop_back();
+        } else {
+            polygons_.back().planeGroup = planeGroups_;
+        }
     }
 }
 
@@ -1547,25 +1638,27 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                                          [](const std::pair<int, int>& c, int x) { return c.second <= x; });
                 if (first != row.end() && first->first <= x0 && first->second >= x1) continue;
             }
-            int64_t u = 0, v = 0;
-            if (p.textured) SpanStart(p, y, x0, u, v);
             // The part [from, to) of the span is drawn, less its pixels that stay as they are, with the opaque
             // ones apart.
             auto& segments = scratch.segments;
             const bool alike = p.runs && x1 - x0 >= kFewestAlike;
-            if (alike) AlikeSegments(p, x0, x1, u, v, scratch);
+            int64_t u = 0, v = 0;
+            if (alike) {
+                SpanStart(p, y, x0, u, v);
+                AlikeSegments(p, x0, x1, u, v, scratch);
+            }
             auto draw = [&](int from, int to) {
                 if (alike) {
                     for (const BandScratch::Segment& g : segments) {
                         if (g.to <= from) continue;
                         if (g.from >= to) break;
-                        if (g.from > from) pieces.push_back({at, x0, from, g.from, false, u, v});
+                        if (g.from > from) pieces.push_back({at, x0, from, g.from, false, alike, u, v});
                         const int end = std::min(to, g.to);
-                        if (g.opaque) pieces.push_back({at, x0, std::max(from, g.from), end, true, u, v});
+                        if (g.opaque) pieces.push_back({at, x0, std::max(from, g.from), end, true, alike, u, v});
                         from = end;
                     }
                 }
-                if (from < to) pieces.push_back({at, x0, from, to, false, u, v});
+                if (from < to) pieces.push_back({at, x0, from, to, false, alike, u, v});
             };
             if (row.empty()) {
                 draw(x0, x1);
@@ -1576,7 +1669,7 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
                                            [](const std::pair<int, int>& c, int x) { return c.second < x; });
                 if (it != row.end() && it->first <= x0 && it->second >= x1) to = x0;
                 else if (it != row.end() && it->first < x1 && it->second >= x1) to = it->first;
-                if (to > x0) pieces.push_back({at, x0, x0, to, false, u, v});
+                if (to > x0) pieces.push_back({at, x0, x0, to, false, false, u, v});
             } else {
                 int from = x0;
                 for (auto it = first; it != row.end() && it->first < x1; ++it) {
@@ -1596,12 +1689,30 @@ void RasterBatch::FillCovered(PixelBuffer& target, const uint32_t* polygons, siz
     }
     // Row by row, each row's parts in draw order (parts on different rows never share a pixel): the row stays
     // in the cache, and strips of one texture that follow each other on a row reuse its filtered texel rows.
+    // Parts that follow each other in draw order and on the row, of polygons on the same planes, are drawn as one
+    // span from the first one's start, up to kLongestJoined pixels: the coordinates step on where the next would
+    // have been worked out afresh, a difference of at most half a 16.16 step a pixel.
+    constexpr int kLongestJoined = 256;
     for (int r = 0; r < rows; ++r) {
         const auto& pieces = scratch.pieces[static_cast<size_t>(r)];
         for (size_t i = pieces.size(); i-- > 0;) {
             const BandScratch::Piece& piece = pieces[i];
-            FillSpanFrom(target, polygons_[polygons[piece.at]], scratch.spans[piece.at], rowBegin + r, piece.x0,
-                         piece.from, piece.to, piece.opaque, piece.u, piece.v);
+            const RasterPolygon& p = polygons_[polygons[piece.at]];
+            int to = piece.to;
+            if (p.planeGroup != 0 && !p.varying) {
+                while (i > 0 && to - piece.from < kLongestJoined) {
+                    const BandScratch::Piece& next = pieces[i - 1];
+                    if (next.from != to || next.opaque != piece.opaque ||
+                        polygons_[polygons[next.at]].planeGroup != p.planeGroup) {
+                        break;
+                    }
+                    to = next.to;
+                    --i;
+                }
+            }
+            int64_t u = piece.u, v = piece.v;
+            if (p.textured && !piece.started) SpanStart(p, rowBegin + r, piece.x0, u, v);
+            FillSpanFrom(target, p, scratch.spans[piece.at], rowBegin + r, piece.x0, piece.from, to, piece.opaque, u, v);
         }
     }
 }

@@ -64,6 +64,7 @@ private:
     void FillCovered(PixelBuffer& target, const uint32_t* polygons, size_t count, int rowBegin, int rowEnd) const;
 
     std::vector<RasterPolygon> polygons_;
+    uint32_t planeGroups_ = 0;  // groups of polygons on the same planes handed out so far (RasterPolygon)
 };
 
 // Fills triangles on the CPU: one code path for the window and for headless runs, so screenshots show what a
