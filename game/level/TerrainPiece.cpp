@@ -68,19 +68,36 @@ std::shared_ptr<engine::Mesh> TerrainPiece::FillMesh(const std::vector<Vector2>&
     std::vector<Vector2> uv;
     std::vector<int> triangles;
     auto world = [&](Vector2 p) { return Vector2{(p.x + origin.x) / tile, (p.y + origin.y) / tile}; };
-    for (size_t i = first; i <= last && i < line.size(); ++i) {
-        Vector2 top = line[i];
-        Vector2 low{top.x, std::min(bottom, top.y)};
-        vertices.push_back({top.x, top.y, 0.0f});
-        vertices.push_back({low.x, low.y, 0.0f});
-        uv.push_back(world(top));
-        uv.push_back(world(low));
-        if (i > first) {
-            int a = static_cast<int>(vertices.size()) - 4;
-            triangles.insert(triangles.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
-        }
-    }
     auto mesh = std::make_shared<engine::Mesh>();
+    if (line.empty() || first >= line.size()) return mesh;
+    last = std::min(last, line.size() - 1);
+    // Under the run's lowest point the fill is one quad, so the strips only reach down to that point: the rows
+    // below it draw in one span each instead of one a strip. That takes a line that runs left to right, and the
+    // whole run above the bottom; otherwise the strips go down to the bottom as they are.
+    float floor = bottom;
+    bool onward = true;
+    for (size_t i = first; i <= last; ++i) {
+        floor = i == first ? line[i].y : std::min(floor, line[i].y);
+        if (i > first && !(line[i].x > line[i - 1].x)) onward = false;
+    }
+    if (!onward || !(floor > bottom)) floor = bottom;
+    auto add = [&](Vector2 p) {
+        vertices.push_back({p.x, p.y, 0.0f});
+        uv.push_back(world(p));
+        return static_cast<int>(vertices.size()) - 1;
+    };
+    for (size_t i = first; i <= last; ++i) {
+        const int top = add(line[i]);
+        add({line[i].x, std::min(floor, line[i].y)});
+        if (i > first) triangles.insert(triangles.end(), {top - 2, top, top - 1, top - 1, top, top + 1});
+    }
+    if (floor > bottom && first < last) {
+        const int a = add({line[first].x, floor});
+        add({line[first].x, bottom});
+        add({line[last].x, floor});
+        add({line[last].x, bottom});
+        triangles.insert(triangles.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+    }
     mesh->SetVertices(std::move(vertices));
     mesh->SetUVs(0, std::move(uv));
     mesh->SetTriangles(std::move(triangles));
