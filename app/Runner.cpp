@@ -142,6 +142,7 @@ int Run(const Options& o) {
     PictureCache::SetFolder(o.pictureCacheOff          ? ""
                             : !o.pictureCache.empty() ? o.pictureCache
                                                       : PictureCache::DefaultFolder());
+    PictureCache::PruneInBackgroundIfDue();
     Application::SetStartLevel(o.world, o.level);
     // Headless runs are reproducible: a fixed seed unless one is given.
     Random::InitState(o.seedGiven || o.headless ? o.seed : static_cast<uint32_t>(SDL_GetPerformanceCounter()));

@@ -10,12 +10,16 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -237,6 +241,122 @@ void PictureCache::Write(const Source& source, const PixelBuffer& pixels, int le
         f.fd = -1;
     }
     if (!ok || ::rename(temp.c_str(), entry.c_str()) != 0) ::unlink(temp.c_str());
+}
+
+namespace {
+
+bool IsHex16(std::string_view s) {
+    if (s.size() != 16) return false;
+    for (char c : s) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+bool IsDigits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// The names EntryPath and Write give: "<16 hex>[.mip<n>].pixels", and that followed by ".tmp<pid>.<serial>".
+// level: the mip level an entry's name gives.
+enum class Name { Other, Entry, Temporary };
+Name KindOf(std::string_view name, uint32_t& level) {
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos || !IsHex16(name.substr(0, dot))) return Name::Other;
+    std::string_view rest = name.substr(dot);
+    level = 0;
+    if (rest.rfind(".mip", 0) == 0) {
+        const size_t end = rest.find('.', 1);
+        if (end == std::string_view::npos || end > 8 || !IsDigits(rest.substr(4, end - 4))) return Name::Other;
+        level = static_cast<uint32_t>(std::atoi(std::string(rest.substr(4, end - 4)).c_str()));
+        rest = rest.substr(end);
+    }
+    if (rest == ".pixels") return Name::Entry;
+    if (rest.rfind(".pixels.tmp", 0) != 0) return Name::Other;
+    rest = rest.substr(11);
+    const size_t point = rest.find('.');
+    if (point == std::string_view::npos || !IsDigits(rest.substr(0, point)) || !IsDigits(rest.substr(point + 1))) {
+        return Name::Other;
+    }
+    return Name::Temporary;
+}
+
+// Whether the entry file can still be used by some start: whole as far as its header tells, of the level its
+// name gives, and made from the picture its header names as that picture is now.
+bool StillUsable(const std::string& file, uint32_t level) {
+    Fd f(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (f.fd < 0) return true;  // not ours to judge (gone already, or unreadable)
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    Header h{};
+    if (::pread(f.fd, &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return false;
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.byteOrder != kByteOrder || h.pathBytes == 0 ||
+        h.pathBytes > 4096 || h.level != level || h.width == 0 || h.height == 0 || h.width > kMaxSide ||
+        h.height > kMaxSide) {
+        return false;
+    }
+    const size_t length = PixelsAt(h.pathBytes) + static_cast<size_t>(h.width) * h.height * 4;
+    if (static_cast<size_t>(st.st_size) != length) return false;
+    std::string path(h.pathBytes, '\0');
+    if (::pread(f.fd, path.data(), path.size(), sizeof h) != static_cast<ssize_t>(path.size())) return false;
+    struct stat source {};
+    if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) return false;
+    const int64_t mtimeNs = static_cast<int64_t>(source.st_mtim.tv_sec) * 1000000000LL + source.st_mtim.tv_nsec;
+    return static_cast<uint64_t>(source.st_size) == h.sourceSize && mtimeNs == h.sourceMtimeNs;
+}
+
+constexpr const char* kPruneMark = "/pruned";
+
+}  // namespace
+
+int PictureCache::Prune(const std::string& folder) {
+    if (folder.empty()) return 0;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), end;
+    int removed = 0;
+    const auto now = fs::file_time_type::clock::now();
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code e;
+        if (!it->is_regular_file(e) || it->is_symlink(e)) continue;
+        const std::string name = it->path().filename().string();
+        uint32_t level = 0;
+        const Name kind = KindOf(name, level);
+        bool remove = false;
+        if (kind == Name::Entry) {
+            remove = !StillUsable(it->path().string(), level);
+        } else if (kind == Name::Temporary) {
+            const auto written = fs::last_write_time(it->path(), e);
+            remove = !e && now - written > std::chrono::hours(1);
+        }
+        if (remove && fs::remove(it->path(), e)) ++removed;
+    }
+    return removed;
+}
+
+bool PictureCache::ClaimPrune(const std::string& folder) {
+    if (folder.empty()) return false;
+    const std::string mark = folder + kPruneMark;
+    struct stat st {};
+    if (::lstat(mark.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::time(nullptr) - st.st_mtim.tv_sec < 24 * 60 * 60) return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    // Marked before the prune starts: another game starting now sees a fresh mark and leaves it.
+    Fd f(::open(mark.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
+    return f.fd >= 0 && ::futimens(f.fd, nullptr) == 0;
+}
+
+void PictureCache::PruneInBackgroundIfDue() {
+    const std::string folder = Folder();
+    if (!ClaimPrune(folder)) return;
+    // Detached: it holds nothing but its own copy of the folder name, and a prune cut short by the game ending
+    // leaves every file whole (each one is removed or not).
+    std::thread([folder] { Prune(folder); }).detach();
 }
 
 }  // namespace engine

@@ -58,6 +58,18 @@ public:
 
     // The entry's file name for a picture or one of its mip levels (for tests that damage or inspect entries).
     static std::string EntryPath(const std::string& picturePath, int level = 0);
+
+    // Entries outlive what they were made from: a moved or removed install, a deleted copy of the content (the
+    // end-to-end tests make one a run), a picture edited and then dropped. Prune removes from `folder` the entries
+    // whose picture is gone or no longer the one they were made from, the entries that are not whole, and the
+    // temporary files of writes that stopped more than an hour ago; it looks only at file names the cache itself
+    // writes, never follows a link and reads only the headers. Returns how many files it removed.
+    static int Prune(const std::string& folder);
+    // Whether a prune of `folder` is due (none in the last day); claiming it marks the folder, so that of many
+    // games starting the same day only one prunes.
+    static bool ClaimPrune(const std::string& folder);
+    // Prunes the current folder on a thread of its own when it is due: the start does not wait for it.
+    static void PruneInBackgroundIfDue();
 };
 
 }  // namespace engine

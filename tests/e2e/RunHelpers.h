@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,9 +28,14 @@ inline std::string Quote(const std::string& s) {
     return out + "'";
 }
 
+// The game's decoded pictures go to a folder of the tests' own, not to the user's cache (a run on a copy of the
+// content would leave a set of entries there every time); it persists between runs, so later runs start fast.
 inline RunResult RunGame(const std::vector<std::string>& args) {
     std::string cmd = Quote(BRAMBLIX_EXE);
     for (const auto& a : args) cmd += " " + Quote(a);
+    if (std::find(args.begin(), args.end(), "--picture-cache") == args.end()) {
+        cmd += " --picture-cache " + Quote((std::filesystem::temp_directory_path() / "bramblix-e2e-pictures").string());
+    }
     cmd += " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");

@@ -30,9 +30,10 @@ protected:
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
+            // No picture cache: entries made from this run's copy of the content would outlive it.
             execl(BRAMBLIX_EXE, BRAMBLIX_EXE, "--headless", "--watch", "--scene", "Sandbox", "--frames", "100000000",
                   "--dt", "0.05", "--content-dir", content_.c_str(), "--data-dir", (dir_ + "/data").c_str(),
-                  "--trace", trace_.c_str(), static_cast<char*>(nullptr));
+                  "--trace", trace_.c_str(), "--picture-cache", "off", static_cast<char*>(nullptr));
             _exit(127);
         }
     }

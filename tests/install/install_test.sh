@@ -7,6 +7,8 @@ build="$(cd "$1" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The game keeps decoded pictures in the user's cache folder, one set per install path: this one's goes away with it.
+export XDG_CACHE_HOME="$work/cache"
 
 prefix="$work/prefix with space"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }

@@ -12,6 +12,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # The X11 client, D-Bus and the GL driver (loaded at run time) keep allocations past exit that are not ours;
 # our own leaks are checked by every headless run.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Decoded pictures go to a cache folder of the run's own, not the user's.
+export XDG_CACHE_HOME="$work/cache"
 
 # run PREFS_JSON SCRIPT_LINES... ; prints "W H" of the last frame, leaves the preferences in $work/data
 run() {

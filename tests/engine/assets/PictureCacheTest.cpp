@@ -111,6 +111,74 @@ protected:
     }
 };
 
+// A prune keeps what a later start can use and removes what none can: entries of pictures since deleted (a
+// removed copy of the content) or changed, entries cut short, writes left half done; and never a file the cache
+// did not name itself, nor what a link points to.
+TEST_F(PictureCacheTest, APruneRemovesTheEntriesNoStartCanUseAndNothingElse) {
+    auto entryOf = [&](const fs::path& png, unsigned seed) {
+        WriteBytes(png, NoisePng(200, 100, seed));
+        Decoded(png);
+        const fs::path entry = PictureCache::EntryPath(png.string());
+        EXPECT_TRUE(fs::is_regular_file(entry)) << png;
+        return entry;
+    };
+    const fs::path kept = entryOf(picture, 1);
+    const fs::path wrongLevel = PictureCache::EntryPath(picture.string(), 1);
+    WriteBytes(wrongLevel, ReadBytes(kept));  // whole, but the picture's own pixels under a mip level's name
+    const fs::path deletedPng = dir / "copy" / "deleted.png";
+    fs::create_directories(deletedPng.parent_path());
+    const fs::path deleted = entryOf(deletedPng, 2);
+    fs::remove_all(deletedPng.parent_path());
+    const fs::path changedPng = dir / "changed.png";
+    const fs::path changed = entryOf(changedPng, 3);
+    SetMtime(changedPng, 1600000000);
+    const fs::path shortPng = dir / "short.png";
+    const fs::path cutShort = entryOf(shortPng, 4);
+    Bytes bytes = ReadBytes(cutShort);
+    bytes.resize(bytes.size() - 4);
+    WriteBytes(cutShort, bytes);
+    const fs::path garbled = cache / "00000000000000aa.mip2.pixels";
+    WriteBytes(garbled, {1, 2, 3, 4});
+    const fs::path oldTemp = fs::path(kept.string() + ".tmp123.4"), newTemp = fs::path(kept.string() + ".tmp77.0");
+    WriteBytes(oldTemp, {5});
+    WriteBytes(newTemp, {6});
+    SetMtime(oldTemp, ::time(nullptr) - 2 * 60 * 60);
+    // Not the cache's names: a user's file, a name almost like an entry's, an old file without the temporary's
+    // form, and a link named like an entry to a file of the user's.
+    const fs::path notes = cache / "notes.txt", almost = cache / "0123456789abcdeg.pixels",
+                   oldOther = cache / "0123456789abcdef.pixels.bak", link = cache / "00000000000000bb.pixels";
+    WriteBytes(notes, {7});
+    WriteBytes(almost, {8});
+    WriteBytes(oldOther, {9});
+    SetMtime(oldOther, 1000000000);
+    const fs::path target = dir / "user.bin";
+    WriteBytes(target, {10});
+    fs::create_symlink(target, link);
+
+    EXPECT_EQ(PictureCache::Prune(cache.string()), 6);
+    for (const fs::path& gone : {deleted, changed, cutShort, garbled, wrongLevel, oldTemp}) {
+        EXPECT_FALSE(fs::exists(gone)) << gone;
+    }
+    for (const fs::path& stays : {kept, newTemp, notes, almost, oldOther, link, target}) {
+        EXPECT_TRUE(fs::exists(fs::symlink_status(stays))) << stays;
+    }
+    EXPECT_TRUE(EntryMatches()) << "the entry in use is whole";
+    EXPECT_EQ(PictureCache::Prune(cache.string()), 0) << "nothing more to remove";
+    EXPECT_EQ(PictureCache::Prune((dir / "no such folder").string()), 0);
+}
+
+// Of many starts on one day, one prunes: the first claims the folder until a day has gone by.
+TEST_F(PictureCacheTest, APruneIsClaimedOnceADay) {
+    EXPECT_FALSE(PictureCache::ClaimPrune(cache.string())) << "no folder yet: nothing to prune";
+    fs::create_directories(cache);
+    EXPECT_TRUE(PictureCache::ClaimPrune(cache.string()));
+    EXPECT_FALSE(PictureCache::ClaimPrune(cache.string())) << "claimed a moment ago";
+    SetMtime(cache / "pruned", ::time(nullptr) - 25 * 60 * 60);
+    EXPECT_TRUE(PictureCache::ClaimPrune(cache.string())) << "a day later";
+    EXPECT_FALSE(PictureCache::ClaimPrune(cache.string()));
+    EXPECT_FALSE(PictureCache::ClaimPrune("")) << "the cache is off";
+}
+
 }  // namespace
 
 TEST_F(PictureCacheTest, AnEntryIsWrittenAtTheFirstDecodeAndReadBackWhileThePictureIsUnchanged) {
