@@ -9,17 +9,16 @@
 #include <cmath>
 
 #include "engine/render/RasterPlane.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BRAMBLIX_AVX2_SPANS 1
-#endif
+#include "engine/render/SpanVectors.h"
 
 namespace engine {
 namespace {
+
+using spanvec::FilterColumns;
+#if defined(BRAMBLIX_AVX2_SPANS)
+using spanvec::HasAvx2;
+using spanvec::Over8;
+#endif
 
 enum class ColorMode { White, Uniform, Varying };
 
@@ -319,65 +318,12 @@ inline __m128i MulLanes(const Mul& m) {
 }
 
 #if defined(BRAMBLIX_AVX2_SPANS)
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-__attribute__((target("avx2"))) inline __m256i Over8(__m256i d, __m256i s) {
-    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
-    x = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_srli_epi16(x, 8)), 8);
-    return _mm256_add_epi16(x, s);
-}
-
-// l and r blended by w (0..256) in 16-bit lanes, then the plain colour.
-template <ColorMode CM>
-__attribute__((target("avx2"))) inline __m256i Lerp8(__m256i l, __m256i r, __m256i w, __m256i mul) {
-    const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
-    __m256i p = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(l, iw), _mm256_mullo_epi16(r, w)), 8);
-    if constexpr (CM == ColorMode::Uniform) p = _mm256_srli_epi16(_mm256_mullo_epi16(p, mul), 8);
-    return p;
-}
-
-// BlendColumns eight pixels at a time where the processor has AVX2: the same lanes, the same rounding. Pixels
-// 0, 1, 4, 5 go in one register and 2, 3, 6, 7 in the other, the order in which a row of eight unpacks.
+// BlendColumns eight pixels at a time where the processor has AVX2: the same lanes, the same rounding.
 template <ColorMode CM, BlendMode Blend>
 __attribute__((target("avx2"))) int BlendColumns8(const uint64_t* column, const int* left, const short* weight, int n,
                                                     int step, const Mul& m, uint32_t* dst) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i mul = _mm256_set_epi16(
-        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
-        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
-        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b),
-        static_cast<short>(m.a), static_cast<short>(m.r), static_cast<short>(m.g), static_cast<short>(m.b));
-    const __m256i spreadA = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8, 9,
-                                             10, 11, 10, 11, 10, 11, 10, 11);
-    const __m256i spreadB = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12, 13,
-                                             12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-    auto at = [&](int k, int o) { return static_cast<long long>(column[left[k] + o]); };
-    int k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m256i la = _mm256_set_epi64x(at(k + 5, 0), at(k + 4, 0), at(k + 1, 0), at(k, 0));
-        const __m256i ra = _mm256_set_epi64x(at(k + 5, step), at(k + 4, step), at(k + 1, step), at(k, step));
-        const __m256i lb = _mm256_set_epi64x(at(k + 7, 0), at(k + 6, 0), at(k + 3, 0), at(k + 2, 0));
-        const __m256i rb = _mm256_set_epi64x(at(k + 7, step), at(k + 6, step), at(k + 3, step), at(k + 2, step));
-        if constexpr (Blend == BlendMode::Alpha) {
-            const __m256i any = _mm256_or_si256(_mm256_or_si256(la, ra), _mm256_or_si256(lb, rb));
-            if (_mm256_testz_si256(any, any)) continue;  // eight clear pixels leave the destination as it is
-        }
-        const __m256i w = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + k)));
-        __m256i a = Lerp8<CM>(la, ra, _mm256_shuffle_epi8(w, spreadA), mul);
-        __m256i b = Lerp8<CM>(lb, rb, _mm256_shuffle_epi8(w, spreadB), mul);
-        __m256i* out = reinterpret_cast<__m256i*>(dst + k);
-        if constexpr (Blend == BlendMode::Alpha) {
-            const __m256i d = _mm256_loadu_si256(out);
-            a = Over8(_mm256_unpacklo_epi8(d, zero), a);
-            b = Over8(_mm256_unpackhi_epi8(d, zero), b);
-        }
-        _mm256_storeu_si256(out, _mm256_packus_epi16(a, b));
-    }
-    return k;
+    return spanvec::BlendEights<CM == ColorMode::Uniform, Blend == BlendMode::Alpha>(
+        column, left, weight, n, step, spanvec::ColourLanes8(m.b, m.g, m.r, m.a), dst);
 }
 #endif
 
@@ -474,44 +420,6 @@ inline int64_t RepeatTaps(int64_t u, int64_t dudx, int n, int64_t wrap, int* lef
 // row reads the same two texel rows with the same weight, so the vertical half of the filter is worked out once
 // per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
 // across, so the columns are exactly the intermediate values of the other loops, and so are the pixels.
-
-#if defined(BRAMBLIX_AVX2_SPANS)
-// FilterColumns four columns at a time; returns the first column not done.
-__attribute__((target("avx2"))) int FilterColumns4(const uint32_t* r0, const uint32_t* r1, int first, int last,
-                                                     short wy, uint64_t* column) {
-    const __m256i wyv = _mm256_set1_epi16(wy), iwyv = _mm256_set1_epi16(static_cast<short>(256 - wy));
-    int x = first;
-    for (; x + 3 <= last; x += 4) {
-        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x)));
-        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + (x - first)),
-                            _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, iwyv), _mm256_mullo_epi16(b, wyv)), 8));
-    }
-    return x;
-}
-#endif
-
-// Columns first..last (inclusive) of two texel rows filtered vertically into 16-bit lanes, column[0] = first.
-inline void FilterColumns(const uint32_t* r0, const uint32_t* r1, int first, int last, short wy, uint64_t* column) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wyv = _mm_set1_epi16(wy), iwyv = _mm_set1_epi16(static_cast<short>(256 - wy));
-    int x = first;
-#if defined(BRAMBLIX_AVX2_SPANS)
-    if (last - first >= 3 && HasAvx2()) x = FilterColumns4(r0, r1, first, last, wy, column);
-#endif
-    for (; x + 1 <= last; x += 2) {
-        const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x)), zero);
-        const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x)), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(column + (x - first)),
-                         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
-    }
-    if (x == last) {
-        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r0[x])), zero);
-        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(r1[x])), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(column + (x - first)),
-                         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, iwyv), _mm_mullo_epi16(b, wyv)), 8));
-    }
-}
 
 // n pixels from filtered columns: pixel k blends columns left[k] and left[k] + step by weight[k], then takes the
 // colour and the blend. left and weight have room for three entries past n: the last pixels go through the same
@@ -824,13 +732,7 @@ BRAMBLIX_AVX2 void RunBilinearSpan8(const Span& s) {
                                               4, 5, 4, 5, 4, 5, 4, 5);
     const __m256i spreadHi = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
                                               9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
-    const __m256i mul = _mm256_set_epi16(
-        static_cast<short>(s.mul.a), static_cast<short>(s.mul.r), static_cast<short>(s.mul.g),
-        static_cast<short>(s.mul.b), static_cast<short>(s.mul.a), static_cast<short>(s.mul.r),
-        static_cast<short>(s.mul.g), static_cast<short>(s.mul.b), static_cast<short>(s.mul.a),
-        static_cast<short>(s.mul.r), static_cast<short>(s.mul.g), static_cast<short>(s.mul.b),
-        static_cast<short>(s.mul.a), static_cast<short>(s.mul.r), static_cast<short>(s.mul.g),
-        static_cast<short>(s.mul.b));
+    const __m256i mul = spanvec::ColourLanes8(s.mul.b, s.mul.g, s.mul.r, s.mul.a);
     const int* tex = reinterpret_cast<const int*>(s.tex);
     int i = 0;
     for (; i + 8 <= s.count; i += 8) {

@@ -5,17 +5,13 @@
 
 #include "engine/render/TileBlit.h"
 #include "engine/render/RasterPlane.h"
+#include "engine/render/SpanVectors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/render/Texture.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define BRAMBLIX_TILE_AVX2 1
-#endif
 
 namespace engine {
 namespace {
@@ -24,48 +20,6 @@ namespace {
 // order, the planes shared with it), since the taps, and so the pixels, depend on every bit of it.
 
 uint16_t Multiplier(float v) { return static_cast<uint16_t>(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f); }
-
-// One texel column of two texel rows filtered vertically: four 16-bit lanes (b, g, r, a), as the rasterizer's
-// vector loops keep it.
-inline uint64_t FilterTexel(uint32_t t0, uint32_t t1, uint32_t wy) {
-    uint64_t out = 0;
-    for (int c = 0; c < 4; ++c) {
-        const uint32_t a = (t0 >> (8 * c)) & 255u, b = (t1 >> (8 * c)) & 255u;
-        out |= static_cast<uint64_t>(((a * (256u - wy) + b * wy) >> 8) & 0xFFFFu) << (16 * c);
-    }
-    return out;
-}
-
-#if defined(BRAMBLIX_TILE_AVX2)
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-// Columns [from, to] four at a time; returns the first column not done.
-__attribute__((target("avx2"))) int FilterColumns4(const uint32_t* r0, const uint32_t* r1, int from, int to,
-                                                     uint32_t wy, uint64_t* out) {
-    const __m256i wyv = _mm256_set1_epi16(static_cast<short>(wy));
-    const __m256i iwyv = _mm256_set1_epi16(static_cast<short>(256 - wy));
-    int x = from;
-    for (; x + 3 <= to; x += 4) {
-        const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x)));
-        const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x)));
-        const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, iwyv), _mm256_mullo_epi16(b, wyv));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (x - from)), _mm256_srli_epi16(sum, 8));
-    }
-    return x;
-}
-#endif
-
-// Columns [from, to] of two texel rows filtered vertically, out[0] = column `from`.
-void FilterColumns(const uint32_t* r0, const uint32_t* r1, int from, int to, uint32_t wy, uint64_t* out) {
-    int x = from;
-#if defined(BRAMBLIX_TILE_AVX2)
-    if (HasAvx2()) x = FilterColumns4(r0, r1, from, to, wy, out);
-#endif
-    for (; x <= to; ++x) out[x - from] = FilterTexel(r0[x], r1[x], wy);
-}
 
 // The blend of a pixel from its two filtered columns, in plain integers: across by the weight, times the colour,
 // then "over" (or stored), rounded as the rasterizer's lanes round.
@@ -101,66 +55,15 @@ void BlendRowPlain(const uint64_t* column, const int32_t* left, const int16_t* w
     }
 }
 
-#if defined(BRAMBLIX_TILE_AVX2)
-__attribute__((target("avx2"))) inline __m256i Over8(__m256i d, __m256i s) {
-    __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    __m256i x = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
-    x = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_srli_epi16(x, 8)), 8);
-    return _mm256_add_epi16(x, s);
-}
-
-template <bool Colour>
-__attribute__((target("avx2"))) inline __m256i Lerp8(__m256i l, __m256i r, __m256i w, __m256i mul) {
-    const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
-    __m256i p = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(l, iw), _mm256_mullo_epi16(r, w)), 8);
-    if constexpr (Colour) p = _mm256_srli_epi16(_mm256_mullo_epi16(p, mul), 8);
-    return p;
-}
-
-// Eight pixels from their taps (left and weight point at the first): pixels 0, 1, 4, 5 in one register and
-// 2, 3, 6, 7 in the other, the order in which a row of eight unpacks.
-template <bool Colour, bool Blend>
-__attribute__((target("avx2"))) inline void Eight(const uint64_t* column, const int32_t* left, const int16_t* weight,
-                                                   int step, __m256i mul, uint32_t* out) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i spreadA = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 8, 9, 8, 9, 8, 9, 8, 9,
-                                             10, 11, 10, 11, 10, 11, 10, 11);
-    const __m256i spreadB = _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 12, 13, 12, 13, 12, 13,
-                                             12, 13, 14, 15, 14, 15, 14, 15, 14, 15);
-#define BRAMBLIX_AT(j, o) static_cast<long long>(column[left[j] + (o)])
-    const __m256i la = _mm256_set_epi64x(BRAMBLIX_AT(5, 0), BRAMBLIX_AT(4, 0), BRAMBLIX_AT(1, 0), BRAMBLIX_AT(0, 0));
-    const __m256i ra =
-        _mm256_set_epi64x(BRAMBLIX_AT(5, step), BRAMBLIX_AT(4, step), BRAMBLIX_AT(1, step), BRAMBLIX_AT(0, step));
-    const __m256i lb = _mm256_set_epi64x(BRAMBLIX_AT(7, 0), BRAMBLIX_AT(6, 0), BRAMBLIX_AT(3, 0), BRAMBLIX_AT(2, 0));
-    const __m256i rb =
-        _mm256_set_epi64x(BRAMBLIX_AT(7, step), BRAMBLIX_AT(6, step), BRAMBLIX_AT(3, step), BRAMBLIX_AT(2, step));
-#undef BRAMBLIX_AT
-    if constexpr (Blend) {
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(la, ra), _mm256_or_si256(lb, rb));
-        if (_mm256_testz_si256(any, any)) return;  // eight clear pixels leave the destination as it is
-    }
-    const __m256i w = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weight)));
-    __m256i a = Lerp8<Colour>(la, ra, _mm256_shuffle_epi8(w, spreadA), mul);
-    __m256i b = Lerp8<Colour>(lb, rb, _mm256_shuffle_epi8(w, spreadB), mul);
-    __m256i* o = reinterpret_cast<__m256i*>(out);
-    if constexpr (Blend) {
-        const __m256i d = _mm256_loadu_si256(o);
-        a = Over8(_mm256_unpacklo_epi8(d, zero), a);
-        b = Over8(_mm256_unpackhi_epi8(d, zero), b);
-    }
-    _mm256_storeu_si256(o, _mm256_packus_epi16(a, b));
-}
-
+#if defined(BRAMBLIX_AVX2_SPANS)
 // A row eight pixels at a time. left and weight have room up to a multiple of eight past n (their last entry
-// repeated): the last pixels go through the same lanes on a copy.
+// repeated): the last pixels go through the same lanes on a copy. (The rasterizer's taps have room for only three
+// past n, so it ends a row four wide instead; both round alike.)
 template <bool Colour, bool Blend>
 __attribute__((target("avx2"))) void BlendRow8(const uint64_t* column, const int32_t* left, const int16_t* weight,
                                                 int n, int step, const uint16_t* mulLanes, uint32_t* dst) {
-    const __m256i mul = _mm256_set1_epi64x(static_cast<long long>(
-        static_cast<uint64_t>(mulLanes[0]) | (static_cast<uint64_t>(mulLanes[1]) << 16) |
-        (static_cast<uint64_t>(mulLanes[2]) << 32) | (static_cast<uint64_t>(mulLanes[3]) << 48)));
-    int k = 0;
-    for (; k + 8 <= n; k += 8) Eight<Colour, Blend>(column, left + k, weight + k, step, mul, dst + k);
+    const __m256i mul = spanvec::ColourLanes8(mulLanes[0], mulLanes[1], mulLanes[2], mulLanes[3]);
+    const int k = spanvec::BlendEights<Colour, Blend>(column, left, weight, n, step, mul, dst);
     if (k < n) {
         const __m256i some = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
         alignas(32) uint32_t rest[8] = {};
@@ -168,7 +71,7 @@ __attribute__((target("avx2"))) void BlendRow8(const uint64_t* column, const int
             _mm256_store_si256(reinterpret_cast<__m256i*>(rest),
                                _mm256_maskload_epi32(reinterpret_cast<const int*>(dst + k), some));
         }
-        Eight<Colour, Blend>(column, left + k, weight + k, step, mul, rest);
+        spanvec::BlendEight<Colour, Blend>(column, left + k, weight + k, step, mul, rest);
         _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + k), some,
                                _mm256_load_si256(reinterpret_cast<const __m256i*>(rest)));
     }
@@ -179,8 +82,8 @@ using BlendFn = void (*)(const uint64_t*, const int32_t*, const int16_t*, int, i
 
 template <bool Colour, bool Blend>
 BlendFn PickFor() {
-#if defined(BRAMBLIX_TILE_AVX2)
-    if (HasAvx2()) return &BlendRow8<Colour, Blend>;
+#if defined(BRAMBLIX_AVX2_SPANS)
+    if (spanvec::HasAvx2()) return &BlendRow8<Colour, Blend>;
 #endif
     return &BlendRowPlain<Colour, Blend>;
 }
@@ -370,7 +273,7 @@ void TileBlit::Fill(PixelBuffer& target, int rowBegin, int rowEnd) const {
                 const uint32_t* r0 = q.texels + static_cast<size_t>(t.upper) * static_cast<size_t>(q.texelWidth);
                 const uint32_t* r1 = r0 + static_cast<size_t>(q.stepY) * static_cast<size_t>(q.texelWidth);
                 slot.columns.resize(static_cast<size_t>(q.last - q.first + 1));
-                FilterColumns(r0, r1, q.first, q.last, static_cast<uint32_t>(t.weight), slot.columns.data());
+                spanvec::FilterColumns(r0, r1, q.first, q.last, t.weight, slot.columns.data());
                 slot.fill = kept.fill;
                 slot.texels = q.texels;
                 slot.upper = t.upper;
