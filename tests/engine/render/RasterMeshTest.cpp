@@ -67,7 +67,7 @@ struct StripCase {
     float stripWidth;  // pixels
     bool repeat;
     bool opaque;       // the texture (an opaque one covers what is under it)
-    float texelsPerPixel;
+    float texelsPerPixel;  // of repeating art; clamped art is laid once across the whole target
 };
 
 class RasterMeshTest : public ::testing::TestWithParam<StripCase> {};
@@ -85,7 +85,8 @@ TEST_P(RasterMeshTest, StripsOnOneMappingDrawAsTheTrianglesDo) {
     std::vector<RasterVertex> vertices;
     std::vector<int> indices;
     const float bottom = 96.0f;
-    const float perU = 32.0f / c.texelsPerPixel, perV = 16.0f / c.texelsPerPixel;  // pixels a texture width, height
+    const float perU = c.repeat ? 32.0f / c.texelsPerPixel : 0.0f;  // pixels a texture width, and height
+    const float perV = c.repeat ? 16.0f / c.texelsPerPixel : 0.0f;
     auto at = [&](float x, float y) {
         // Clamped art is laid so that the whole ground reads inside it.
         const float u = c.repeat ? (x + 3.0f) / perU : (x + 3.0f) / (kW + 6.0f);
@@ -116,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Grounds, RasterMeshTest,
                          ::testing::Values(StripCase{"narrow_repeating_opaque", 3.3f, true, true, 0.8f},
                                            StripCase{"wide_repeating_opaque", 21.0f, true, true, 0.7f},
                                            StripCase{"repeating_see_through", 7.5f, true, false, 1.3f},
-                                           StripCase{"clamped_see_through", 5.0f, false, false, 1.0f},
-                                           StripCase{"clamped_opaque_magnified", 9.0f, false, true, 0.25f}),
+                                           StripCase{"clamped_see_through", 5.0f, false, false, 0.0f},
+                                           StripCase{"clamped_opaque", 9.0f, false, true, 0.0f}),
                          [](const ::testing::TestParamInfo<StripCase>& param) { return param.param.name; });
 
 // Pairs of triangles that share an edge but are not one convex quad on one mapping keep their own outlines: the
