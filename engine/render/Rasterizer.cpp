@@ -421,6 +421,20 @@ inline int64_t RepeatTaps(int64_t u, int64_t dudx, int n, int64_t wrap, int* lef
 // per texel column and each pixel only blends two neighbouring columns. The filter rounds vertically first, then
 // across, so the columns are exactly the intermediate values of the other loops, and so are the pixels.
 
+// Two pixels (each four 16-bit lanes) blended from their left and right columns by their weights (0..255), then
+// the plain colour: the one blend step the column loops share.
+template <ColorMode CM>
+inline __m128i LerpPair(__m128i l, __m128i r, int w0, int w1, __m128i mul) {
+    __m128i w = _mm_cvtsi32_si128(static_cast<int>(static_cast<uint16_t>(w0)) |
+                                  (static_cast<int>(static_cast<uint16_t>(w1)) << 16));
+    w = _mm_unpacklo_epi16(w, w);
+    w = _mm_unpacklo_epi32(w, w);
+    const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(l, iw), _mm_mullo_epi16(r, w)), 8);
+    if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
+    return p;
+}
+
 // n pixels from filtered columns: pixel k blends columns left[k] and left[k] + step by weight[k], then takes the
 // colour and the blend. left and weight have room for three entries past n: the last pixels go through the same
 // lanes on a copy, so they round as the others do.
@@ -429,16 +443,7 @@ inline void BlendColumns(const uint64_t* column, int* left, short* weight, int n
                          uint32_t* dst) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i mul = MulLanes(m);
-    auto lerp = [&](__m128i l, __m128i r, int k) {
-        __m128i w = _mm_cvtsi32_si128(static_cast<uint16_t>(weight[k]) |
-                                      (static_cast<int>(static_cast<uint16_t>(weight[k + 1])) << 16));
-        w = _mm_unpacklo_epi16(w, w);
-        w = _mm_unpacklo_epi32(w, w);
-        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
-        __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(l, iw), _mm_mullo_epi16(r, w)), 8);
-        if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
-        return p;
-    };
+    auto lerp = [&](__m128i l, __m128i r, int k) { return LerpPair<CM>(l, r, weight[k], weight[k + 1], mul); };
     auto pair = [&](int k, bool right) {
         const int o = right ? step : 0;
         return _mm_set_epi64x(static_cast<long long>(column[left[k + 1] + o]), static_cast<long long>(column[left[k] + o]));
@@ -566,15 +571,7 @@ inline void BlendRepeatShort(const uint64_t* column, int64_t u, int64_t dudx, in
         while (u >= wrap) u -= wrap;
         while (u < 0) u += wrap;
     };
-    auto lerp = [&](__m128i l, __m128i r, int w0, int w1) {
-        __m128i w = _mm_cvtsi32_si128(w0 | (w1 << 16));
-        w = _mm_unpacklo_epi16(w, w);
-        w = _mm_unpacklo_epi32(w, w);
-        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
-        __m128i p = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(l, iw), _mm_mullo_epi16(r, w)), 8);
-        if constexpr (CM == ColorMode::Uniform) p = _mm_srli_epi16(_mm_mullo_epi16(p, mul), 8);
-        return p;
-    };
+    auto lerp = [&](__m128i l, __m128i r, int w0, int w1) { return LerpPair<CM>(l, r, w0, w1, mul); };
     int k = 0;
     for (; k + 2 <= n; k += 2) {
         int l0, w0, l1, w1;
